@@ -21,8 +21,9 @@
 #include <cstdio>
 
 #include "d88_format.h"
+#include "d88reader_export.h"
 
-class D88Reader {
+class D88READER_EXPORT D88Reader {
  public:
   D88Reader();
   ~D88Reader();
