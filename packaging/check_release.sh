@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Checks a release the way its users meet it, without installing anything
+# into the system:
+# - the checksums hold, and lintian finds no error in the Debian packages;
+# - the .deb files unpacked into a scratch root (dpkg-deb -x) give programs
+#   that cut and list the sample image exactly as the native build does;
+# - both consumers of the reader (its CMake package, and pkg-config alone)
+#   build against the unpacked -dev package and run;
+# - d88cut.exe from the Windows zip, under Wine, cuts the same three files.
+#
+#   packaging/check_release.sh [PACKAGES_DIR [NATIVE_BUILD_DIR]]
+# Defaults: build/packages (the release preset's folder) and build/default.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+repo="$PWD"
+packages="$(realpath "${1:-build/packages}")"
+native="$(realpath "${2:-build/default}")"
+version="$(sed -n 's/^project(d88cut VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+step() { echo "-- $*"; }
+same_files() {  # same_files DIR1 DIR2: the three cut files are identical
+  for name in PROG PROG2 MUSIC; do
+    cmp "$1/$name" "$2/$name"
+  done
+}
+
+step "checksums"
+(cd "$packages" && sha256sum --check --strict SHA256SUMS)
+
+step "lintian (no errors allowed; warnings and notes are shown)"
+lintian --allow-root --fail-on error --display-info --pedantic "$packages"/*.deb
+
+step "the native build's output, to compare with"
+"$native/make_sample" "$work/sample.d88"
+mkdir "$work/native"
+(cd "$work/native" && "$native/d88cut" ../sample.d88 > stdout)
+"$native/d88ls" "$work/sample.d88" > "$work/native/listing"
+
+step "the unpacked Debian packages"
+root="$work/root"
+for deb in "$packages"/*.deb; do
+  dpkg-deb -x "$deb" "$root"
+done
+mkdir "$work/deb"
+(cd "$work/deb" && "$root/usr/bin/d88cut" ../sample.d88 > stdout)
+same_files "$work/native" "$work/deb"
+cmp "$work/native/stdout" "$work/deb/stdout"
+"$root/usr/bin/d88ls" "$work/sample.d88" | cmp "$work/native/listing" -
+test "$("$root/usr/bin/d88ls" --version)" = "d88ls $version"
+zcat "$root/usr/share/man/man1/d88cut.1.gz" > "$work/d88cut.1"
+grep -q "\"d88cut $version\"" "$work/d88cut.1"
+
+step "both consumers against the unpacked -dev package"
+pc="$(find "$root/usr/lib" -name d88reader.pc)"
+libdir="${pc#"$root/usr/"}"
+libdir="${libdir%/pkgconfig/d88reader.pc}"
+cmake -DPREFIX="$root/usr" -DLIBDIR="$libdir" -DWORK_DIR="$work/consumers" \
+  -DCONSUMER_DIR="$PWD/tests/install/consumer" -DSAMPLE="$work/sample.d88" \
+  -DCXX="${CXX:-c++}" -DCXX_FLAGS= -DLINKER_FLAGS= \
+  -P tests/install/consume.cmake
+
+step "the Windows zip under Wine"
+mkdir "$work/windows"
+(cd "$work/windows" && unzip -q "$packages"/d88cut-*-windows-x64.zip)
+exe="$(find "$work/windows" -name d88cut.exe)"
+(cd "$work/windows" && "$repo/cmake/wine-run.sh" "$exe" ../sample.d88 > stdout)
+same_files "$work/native" "$work/windows"
+step "the release in $packages is sound"
