@@ -1,8 +1,8 @@
 # Runs the Windows d88cut under EMULATOR (Wine) on the sample image and checks
 # that it writes the same three files, byte for byte, as the native build in
 # NATIVE_BUILD, and announces them with CR LF line ends, as a Windows text
-# stream writes them. d88ls's listing must match the native one but for the
-# line ends.
+# stream writes them, also from an image with a Japanese file name. d88ls's
+# listing must match the native one but for the line ends.
 #
 # cmake -DNATIVE_BUILD=... -DWINDOWS_D88CUT=... -DWINDOWS_D88LS=...
 #       -DEMULATOR=... -DWORK_DIR=... -P compare_with_native.cmake
@@ -49,6 +49,24 @@ foreach(name PROG PROG2 MUSIC)
                   RESULT_VARIABLE differ)
   if(NOT differ EQUAL 0)
     message(FATAL_ERROR "${name} differs from the native build's")
+  endif()
+endforeach()
+
+# A Japanese file name: Windows would hand it to the program in the ANSI
+# code page, where it cannot be spelled, but for the manifest that makes
+# UTF-8 the programs' code page. Wine takes the name from a UTF-8 locale.
+set(japanese_name "サンプル.d88")
+file(MAKE_DIRECTORY "${WORK_DIR}/japanese")
+file(COPY_FILE "${WORK_DIR}/sample.d88" "${WORK_DIR}/japanese/${japanese_name}")
+run("${WORK_DIR}/japanese" ${CMAKE_COMMAND} -E env LC_ALL=C.UTF-8
+    ${EMULATOR} "${WINDOWS_D88CUT}" "${japanese_name}")
+foreach(name PROG PROG2 MUSIC)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files
+                  "${WORK_DIR}/native/${name}" "${WORK_DIR}/japanese/${name}"
+                  RESULT_VARIABLE differ)
+  if(NOT differ EQUAL 0)
+    message(FATAL_ERROR "${name} cut from ${japanese_name} differs from the "
+                        "native build's")
   endif()
 endforeach()
 
