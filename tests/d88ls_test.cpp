@@ -112,6 +112,11 @@ TEST_F(D88LsTest, CommandLineErrors) {
       {{"./my-ls", "a", "b"}, "Usage: ./my-ls IMAGE\n"},
       {{"d88ls", "missing.d88"},
        "d88ls: cannot open missing.d88: No such file or directory\n"},
+      {{"d88ls", "--jsn", "a.d88"},
+       "d88ls: unknown option --jsn (see d88ls --help)\n"},
+      {{"d88ls", "-"}, "d88ls: cannot open -: No such file or directory\n"},
+      {{"d88ls", "--", "--help"},
+       "d88ls: cannot open --help: No such file or directory\n"},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.err);
@@ -120,6 +125,19 @@ TEST_F(D88LsTest, CommandLineErrors) {
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, test.err);
   }
+}
+
+TEST_F(D88LsTest, HelpAndVersion) {
+  const ProcessResult version = Run({"d88ls", "--version"});
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_EQ(version.out, "d88ls " D88CUT_VERSION "\n");
+  EXPECT_EQ(version.err, "");
+  // Help wins wherever it stands, and lists every option.
+  const ProcessResult help = Run({"d88ls", "a.d88", "--help"});
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_EQ(help.out.rfind("Usage: d88ls IMAGE\n", 0), 0u) << help.out;
+  EXPECT_NE(help.out.find("--version"), std::string::npos);
+  EXPECT_EQ(help.err, "");
 }
 
 }  // namespace
