@@ -1,5 +1,6 @@
 #include "d88_reader.h"
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -9,11 +10,16 @@ namespace {
 // Largest image start offset the reader can hold: offsets are int32_t.
 constexpr int32_t kMaxOffset = INT32_MAX;
 
+// Header bytes 6 to 13, which the reader carries but does not interpret.
+constexpr int32_t kFlagsOffset = 6;
+constexpr int32_t kFlagsSize = 8;
+
 // A sector record header, decoded.
 struct RecordHeader {
   uint8_t id[4];  // C, H, R, N
   int32_t count;  // the records its track claims to hold
   int32_t size;   // data bytes after the header
+  uint8_t flags[kFlagsSize];
 };
 
 // Reads the record header at the file position; false when the file ends
@@ -28,6 +34,9 @@ bool ReadRecordHeader(std::FILE* file, RecordHeader& record) {
   }
   record.count = ReadLe16(bytes + kSectorCountOffset);
   record.size = ReadLe16(bytes + kDataSizeOffset);
+  for (int32_t k = 0; k < kFlagsSize; ++k) {
+    record.flags[k] = bytes[kFlagsOffset + k];
+  }
   return true;
 }
 
@@ -78,6 +87,13 @@ bool D88Reader::Open(const char* path) {
   if (file == nullptr) {
     return false;
   }
+  // Some systems open a directory for reading, and a pipe opens but cannot
+  // seek; neither is an image file. Reading one byte tells a directory (a
+  // read error) from an empty file (the end).
+  if (std::fseek(file, 0, SEEK_SET) != 0 ||
+      (std::getc(file) == EOF && std::ferror(file) != 0)) {
+    return Refuse();
+  }
 
   // There is no index in the file: image 0 starts at offset 0 and every
   // image's disk size leads to the next. The walk ends at the first start
@@ -87,8 +103,15 @@ bool D88Reader::Open(const char* path) {
   int32_t offset = 0;
   while (imageCount < kMaxImages) {
     imageOffsets[imageCount] = offset;
-    if (std::fseek(file, offset, SEEK_SET) != 0 ||
-        std::fread(header, 1, sizeof header, file) != sizeof header) {
+    if (std::fseek(file, offset, SEEK_SET) != 0) {
+      break;
+    }
+    if (std::fread(header, 1, sizeof header, file) != sizeof header) {
+      // A read that fails is not the end of the file: the rest of it, and
+      // so its images, cannot be known.
+      if (std::ferror(file) != 0) {
+        return Refuse();
+      }
       break;
     }
     const int32_t size = ReadLe32(header + kDiskSizeOffset);
@@ -101,6 +124,14 @@ bool D88Reader::Open(const char* path) {
     offset += size;
   }
   return true;
+}
+
+// Closes a file that Open cannot use, keeping the C library's reason.
+bool D88Reader::Refuse() {
+  const int error = errno;
+  Close();
+  errno = error;
+  return false;
 }
 
 int32_t D88Reader::GetImageCount() const { return imageCount; }
@@ -158,6 +189,13 @@ int32_t D88Reader::GetMediaType() const { return mediaType; }
 int32_t D88Reader::GetDiskSize() const { return diskSize; }
 
 int32_t D88Reader::GetReserved() const { return reserved; }
+
+int32_t D88Reader::GetTrackOffset(int32_t track) const {
+  if (track < 0 || track >= kTrackCount || imageOffset < 0) {
+    return 0;
+  }
+  return trackOffsets[track];
+}
 
 bool D88Reader::SeekTrack(int32_t track) {
   if (file == nullptr || track < 0 || track >= kTrackCount) {
@@ -218,22 +256,32 @@ int32_t D88Reader::ReadSectors(int32_t track, int32_t c, int32_t h, int32_t r,
       return total;
     }
     total += chunk;
-    // A read succeeded, so track, c and r are in range and stepping them
-    // cannot overflow.
-    if (r == lastSector) {
-      ++track;
-      if (h == 0) {
-        h = 1;
-      } else {
-        h = 0;
-        ++c;
-      }
-      r = firstSector;
-    } else {
-      ++r;
-    }
+    NextSector(track, c, h, r);
   }
   return total;
+}
+
+void D88Reader::NextSector(int32_t& track, int32_t& c, int32_t& h,
+                           int32_t& r) const {
+  // Values past the format's ranges find nothing; they only must not
+  // overflow.
+  auto up = [](int32_t& value) {
+    if (value < INT32_MAX) {
+      ++value;
+    }
+  };
+  if (r == lastSector) {
+    up(track);
+    if (h == 0) {
+      h = 1;
+    } else {
+      h = 0;
+      up(c);
+    }
+    r = firstSector;
+  } else {
+    up(r);
+  }
 }
 
 int32_t D88Reader::ReadSectorIds(int32_t track, uint8_t* buffer,
@@ -259,4 +307,35 @@ int32_t D88Reader::ReadSectorIds(int32_t track, uint8_t* buffer,
     }
   }
   return total;
+}
+
+int32_t D88Reader::ReadRecordHeaders(int32_t track, D88RecordHeader* headers,
+                                     int32_t count) {
+  if (count <= 0 || !SeekTrack(track)) {
+    return 0;
+  }
+  RecordHeader record;
+  int64_t offset = trackOffsets[track];
+  int32_t listed = 0;
+  for (int32_t i = 0; listed < count; ++i) {
+    if (!ReadRecordHeader(file, record)) {
+      break;
+    }
+    D88RecordHeader& header = headers[listed++];
+    header.offset = offset;
+    header.c = record.id[0];
+    header.h = record.id[1];
+    header.r = record.id[2];
+    header.n = record.id[3];
+    header.sectorCount = record.count;
+    header.dataSize = record.size;
+    for (int32_t k = 0; k < kFlagsSize; ++k) {
+      header.flags[k] = record.flags[k];
+    }
+    offset += kSectorHeaderSize + record.size;
+    if (!SkipToNextRecord(file, record, i)) {
+      break;
+    }
+  }
+  return listed;
 }

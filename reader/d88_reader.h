@@ -23,6 +23,24 @@
 #include "d88_format.h"
 #include "d88reader_export.h"
 
+// One sector record header as it is stored, for listings: where it lies,
+// the sector ID, the record count it claims for its track, the size of the
+// data after it, and the eight header bytes the reader does not interpret.
+struct D88RecordHeader {
+  // Offset of the record's first byte from the start of its disk image.
+  int64_t offset;
+  uint8_t c;
+  uint8_t h;
+  uint8_t r;
+  uint8_t n;
+  // The records its track claims to hold (header bytes 4 and 5).
+  int32_t sectorCount;
+  // The data bytes that follow the header (bytes 14 and 15).
+  int32_t dataSize;
+  // Header bytes 6 to 13, raw.
+  uint8_t flags[8];
+};
+
 class D88READER_EXPORT D88Reader {
  public:
   D88Reader();
@@ -34,10 +52,15 @@ class D88READER_EXPORT D88Reader {
   // With a path: closes any open file, opens `path` for binary reading and
   // indexes the disk images in it. True once the file is open, also when it
   // holds no complete image; false when it cannot be opened (the reader is
-  // then closed). With nullptr: closes and returns true.
+  // then closed). A path that cannot be read as a file counts as one that
+  // cannot be opened: a directory, a pipe (the reader must seek), or a file
+  // whose reading fails, as opposed to one that ends. After a false result
+  // errno tells why, where the C library sets it. With nullptr: closes and
+  // returns true.
   //
   // Neither form clears the last selection's track table, disk size, image
-  // offset or name: select again after a reopen before reading sectors.
+  // offset or name, and sector reads go on using them: select again after a
+  // reopen before reading sectors.
   bool Open(const char* path);
 
   // Number of complete image headers found by the last Open, 0 to
@@ -67,12 +90,20 @@ class D88READER_EXPORT D88Reader {
   // Reserved; nothing assigns it a value of its own, so it is always -1.
   int32_t GetReserved() const;
 
+  // The selected image's track table entry for `track`: the offset of the
+  // track's first record from the image start, as stored (negative for an
+  // entry of 2 GiB or more). 0 for an absent track, a `track` outside 0 to
+  // kTrackCount - 1, and after a selection that failed.
+  int32_t GetTrackOffset(int32_t track) const;
+
   // The sector operations name a track by its index in the selected image's
   // track table (0 to kTrackCount - 1) and a sector by its ID: cylinder `c`,
   // head `h`, record `r` and size code `n`, each compared with the record's
   // byte (0 to 255) as a whole. Buffers belong to the caller and hold at
-  // least `length` bytes; nothing is written at or past `length`. Before a
-  // successful selection every operation returns 0.
+  // least `length` bytes; nothing is written at or past `length`. Every
+  // operation returns 0 on a new reader and after a selection that failed.
+  // A reopen keeps the last selection's track table, so reads after it,
+  // before the next SelectImage, look for tracks where that image had them.
 
   // Copies the data of the first record on `track` whose ID matches, at
   // most `length` bytes. Returns the number of bytes that arrived from the
@@ -90,12 +121,28 @@ class D88READER_EXPORT D88Reader {
   int32_t ReadSectors(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n,
                       uint8_t* buffer, int32_t length);
 
+  // Steps (track, c, h, r) to the next sector of a run, as ReadSectors does:
+  // after R == lastSector comes R = firstSector on the next track index,
+  // with the head flipped (and the cylinder stepped when the head was not
+  // 0); otherwise R goes up by one. A value at INT32_MAX stays there.
+  void NextSector(int32_t& track, int32_t& c, int32_t& h, int32_t& r) const;
+
   // Lists the IDs of the records on `track` in stored order, 4 bytes each
-  // (C, H, R, N). Returns the number of bytes written: whole entries only.
+  // (C, H, R, N). A record claiming 0 records is listed like any other: the
+  // list ends when `length` is used up, at the record whose position its
+  // count names the last, or where the file ends. Returns the number of
+  // bytes written: whole entries only.
   int32_t ReadSectorIds(int32_t track, uint8_t* buffer, int32_t length);
+
+  // Lists the record headers of `track` in stored order, walking exactly as
+  // ReadSectorIds does, into at most `count` entries. Returns the number of
+  // entries written.
+  int32_t ReadRecordHeaders(int32_t track, D88RecordHeader* headers,
+                            int32_t count);
 
  private:
   void Close();
+  bool Refuse();
   // Positions the file at the first record of `track`; false when the
   // track is absent or cannot be reached.
   bool SeekTrack(int32_t track);

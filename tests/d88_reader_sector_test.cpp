@@ -437,6 +437,105 @@ TEST_F(SectorTest, ReadSectorIdsListsTheRecordsInStoredOrder) {
   }
 }
 
+TEST_F(SectorTest, RecordHeadersWalkAsTheIdListDoes) {
+  std::vector<SectorRecord> odd = MakeTrack(3, 1, 5);
+  odd[1].sectorCount = 0;  // listed like any other record
+  odd[2].data.resize(100);
+  odd[2].flags = {0x40, 0x10, 0xA0, 1, 2, 3, 4, 0xFF};
+  odd[3].data.clear();  // the next header follows right after this one
+  std::vector<SectorRecord> allZero = MakeTrack(5, 0, 4);
+  for (SectorRecord& record : allZero) record.sectorCount = 0;
+  const std::vector<SectorRecord> next = MakeTrack(7, 0, 3);
+  const Bytes image = ImageBuilder()
+                          .AddTrack(1, odd)
+                          .AddTrack(3, allZero)
+                          .AddTrack(4, next)
+                          .Build();
+  Load(image);
+  // Offsets from the image start: each record follows the data before it.
+  int64_t offset = 688;
+  for (int32_t i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    D88RecordHeader headers[8];
+    ASSERT_EQ(reader.ReadRecordHeaders(1, headers, 8), 5);
+    const D88RecordHeader& header = headers[i];
+    const SectorRecord& record = odd[static_cast<size_t>(i)];
+    EXPECT_EQ(header.offset, offset);
+    EXPECT_EQ(Bytes({header.c, header.h, header.r, header.n}),
+              Bytes({record.c, record.h, record.r, record.n}));
+    EXPECT_EQ(header.sectorCount, record.sectorCount);
+    EXPECT_EQ(header.dataSize,
+              record.dataSizeField.value_or(record.data.size()));
+    EXPECT_EQ(Bytes(header.flags, header.flags + 8),
+              Bytes(record.flags.begin(), record.flags.end()));
+    offset += 16 + static_cast<int64_t>(record.data.size());
+  }
+  // On every track, and with any room, the headers list the same records
+  // as ReadSectorIds.
+  for (const int32_t track : {1, 3, 4, 0, 164, -1}) {
+    for (const int32_t count : {0, 1, 3, 6, 40}) {
+      SCOPED_TRACE(testing::Message() << "track " << track << ", " << count);
+      uint8_t ids[4 * 40];
+      const int32_t listed = reader.ReadSectorIds(track, ids, 4 * count) / 4;
+      std::vector<D88RecordHeader> headers(40);
+      ASSERT_EQ(reader.ReadRecordHeaders(track, headers.data(), count), listed);
+      for (int32_t i = 0; i < listed; ++i) {
+        const D88RecordHeader& header = headers[static_cast<size_t>(i)];
+        EXPECT_EQ(Bytes({header.c, header.h, header.r, header.n}),
+                  Bytes(ids + static_cast<ptrdiff_t>(4) * i,
+                        ids + static_cast<ptrdiff_t>(4) * i + 4));
+      }
+    }
+  }
+}
+
+TEST_F(SectorTest, TrackOffsetsAreTheSelectedImagesEntries) {
+  Bytes file = ImageBuilder().AddTrack(2, MakeTrack(1, 0, 1)).Build();
+  d88test::PutLe32(file, 32 + 4 * 7, 0xFFFFFFF0u);
+  Load(file);
+  EXPECT_EQ(reader.GetTrackOffset(2), 688);
+  EXPECT_EQ(reader.GetTrackOffset(0), 0);
+  EXPECT_EQ(reader.GetTrackOffset(7), -16);
+  for (const int32_t track : {-1, 164, INT32_MIN, INT32_MAX}) {
+    EXPECT_EQ(reader.GetTrackOffset(track), 0) << track;
+  }
+  EXPECT_FALSE(reader.SelectImage(1));
+  EXPECT_EQ(reader.GetTrackOffset(2), 0);
+  EXPECT_EQ(D88Reader().GetTrackOffset(2), 0);
+}
+
+TEST_F(SectorTest, NextSectorStepsAsARunDoes) {
+  struct Case {
+    int32_t first, last;
+    int32_t from[4];  // track, C, H, R
+    int32_t to[4];
+  };
+  const Case cases[] = {
+      {1, 16, {19, 9, 1, 1}, {19, 9, 1, 2}},
+      {1, 16, {19, 9, 1, 16}, {20, 10, 0, 1}},
+      {1, 16, {20, 10, 0, 16}, {21, 10, 1, 1}},
+      {1, 16, {20, 10, 7, 16}, {21, 11, 0, 1}},  // any head but 0 steps C
+      {1, 16, {0, 0, 0, 17}, {0, 0, 0, 18}},     // above the range: no wrap
+      {0, 9, {3, 1, 1, 9}, {4, 2, 0, 0}},
+      {1, 16, {163, 81, 1, 16}, {164, 82, 0, 1}},
+      // Values at the top of the range stay there.
+      {1, 16, {0, 0, 0, INT32_MAX}, {0, 0, 0, INT32_MAX}},
+      {1,
+       INT32_MAX,
+       {INT32_MAX, INT32_MAX, 1, INT32_MAX},
+       {INT32_MAX, INT32_MAX, 0, 1}},
+  };
+  for (const Case& test : cases) {
+    reader.SetSectorRange(test.first, test.last);
+    int32_t at[4] = {test.from[0], test.from[1], test.from[2], test.from[3]};
+    reader.NextSector(at[0], at[1], at[2], at[3]);
+    EXPECT_EQ(std::vector<int32_t>(at, at + 4),
+              std::vector<int32_t>(test.to, test.to + 4))
+        << test.from[0] << " " << test.from[1] << " " << test.from[2] << " "
+        << test.from[3];
+  }
+}
+
 TEST_F(SectorTest, NothingIsReadWithoutASelection) {
   const Bytes image = d88test::Make2DImage().Build();
   const std::string path = dir.File("2d.d88");

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -226,6 +227,16 @@ TEST_F(ReaderTest, WithoutAFileNothingChanges) {
     EXPECT_STREQ(reader.GetDiskName(), "KEPT");
     EXPECT_EQ(reader.GetMediaType(), -1);
   }
+}
+
+TEST_F(ReaderTest, DirectoryIsNotAnImageFile) {
+  // Some systems open a directory for reading; the reader refuses it as a
+  // file that cannot be opened, with the system's reason in errno.
+  errno = 0;
+  EXPECT_FALSE(reader.Open(dir.Path().string().c_str()));
+  EXPECT_NE(errno, 0);
+  EXPECT_EQ(reader.GetImageCount(), 0);
+  EXPECT_FALSE(reader.SelectImage(0));
 }
 
 TEST_F(ReaderTest, FailedOpenLeavesTheReaderClosed) {

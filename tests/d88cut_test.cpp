@@ -92,13 +92,29 @@ TEST_F(D88CutTest, WrongArgumentCountPrintsUsage) {
 TEST_F(D88CutTest, UnopenableImagePrintsTheShiftJisMessage) {
   // A wildcard is a literal path: "*.d88" does not name a.d88.
   ASSERT_TRUE(d88test::WriteFile(dir.File("a.d88"), {}));
-  for (const char* path : {"missing.d88", "", "*.d88", "no/such/dir/x"}) {
+  // A directory is not an image file, though some systems open it.
+  for (const char* path : {"missing.d88", "", "*.d88", "no/such/dir/x", "."}) {
     SCOPED_TRACE(path);
     const ProcessResult result = Run({"d88cut", path});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, kOpenFailed);
   }
+}
+
+TEST_F(D88CutTest, PipeIsRefusedAsAFileThatCannotBeOpened) {
+  // d88cut <(zcat image.d88.gz): the reader must seek, and a pipe cannot.
+  // Before, the pipe's image was silently not found and the exit code 0.
+  d88test::ProcessStreams pipe;
+  pipe.inputPipe = true;
+  const Bytes image = d88test::Make2DImage().Build();
+  pipe.input.assign(image.begin(), image.begin() + 2000);
+  const ProcessResult result = d88test::RunProcess(
+      PROGRAM_PATH, {"d88cut", "/dev/stdin"}, dir.Path().string(), pipe);
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, kOpenFailed);
+  EXPECT_TRUE(Files().empty());
 }
 
 TEST_F(D88CutTest, FileWithoutImagesIsNotAnError) {

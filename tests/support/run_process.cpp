@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -27,7 +28,8 @@ std::string Slurp(int fd) {
 
 ProcessResult RunProcess(const std::string& program,
                          const std::vector<std::string>& argv,
-                         const std::string& workDir) {
+                         const std::string& workDir,
+                         const ProcessStreams& streams) {
   ProcessResult result;
   // Unnamed temporary files capture the two output streams.
   std::FILE* outFile = std::tmpfile();
@@ -62,12 +64,25 @@ ProcessResult RunProcess(const std::string& program,
   }
   args.push_back(nullptr);
 
+  int inputPipe[2] = {-1, -1};
+  if (streams.inputPipe && pipe(inputPipe) != 0) {
+    return result;
+  }
   const pid_t pid = fork();
   if (pid == 0) {
-    const int nullFd = open("/dev/null", O_RDONLY);
-    if (nullFd < 0 || dup2(nullFd, 0) < 0 || dup2(outFd, 1) < 0 ||
-        dup2(errFd, 2) < 0 || chdir(workDir.c_str()) != 0) {
+    const int inFd =
+        streams.inputPipe ? inputPipe[0] : open("/dev/null", O_RDONLY);
+    const int stdoutFd = streams.outputPath.empty()
+                             ? outFd
+                             : open(streams.outputPath.c_str(),
+                                    O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (inFd < 0 || stdoutFd < 0 || dup2(inFd, 0) < 0 ||
+        dup2(stdoutFd, 1) < 0 || dup2(errFd, 2) < 0 ||
+        chdir(workDir.c_str()) != 0) {
       _exit(127);
+    }
+    if (streams.inputPipe) {
+      close(inputPipe[1]);
     }
     if (emulated) {
       execvp(args[0], args.data());
@@ -75,6 +90,22 @@ ProcessResult RunProcess(const std::string& program,
       execv(program.c_str(), args.data());
     }
     _exit(127);
+  }
+  if (streams.inputPipe) {
+    // The pipe holds the bytes until the child reads them or exits; a
+    // child that never reads makes the write fail, which is fine, and must
+    // not end this process with SIGPIPE.
+    std::signal(SIGPIPE, SIG_IGN);
+    close(inputPipe[0]);
+    const char* data = streams.input.data();
+    size_t left = streams.input.size();
+    while (left > 0) {
+      const ssize_t wrote = write(inputPipe[1], data, left);
+      if (wrote <= 0) break;
+      data += wrote;
+      left -= static_cast<size_t>(wrote);
+    }
+    close(inputPipe[1]);
   }
   int status = 0;
   if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {

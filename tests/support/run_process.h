@@ -16,12 +16,23 @@ struct ProcessResult {
   std::string err;
 };
 
+// Where the child's standard streams lead, when not to the defaults: empty
+// standard input, output and error captured in ProcessResult.
+struct ProcessStreams {
+  // Standard input is a pipe that delivers these bytes, then ends.
+  bool inputPipe = false;
+  std::string input;
+  // Standard output goes to this file (for example /dev/full) instead.
+  std::string outputPath;
+};
+
 // Starts `program` with `argv` as its whole argument vector (argv[0]
 // included, so a test decides the name it is started under), in the
-// directory `workDir`, with empty standard input.
+// directory `workDir`.
 ProcessResult RunProcess(const std::string& program,
                          const std::vector<std::string>& argv,
-                         const std::string& workDir);
+                         const std::string& workDir,
+                         const ProcessStreams& streams = {});
 
 }  // namespace d88test
 
