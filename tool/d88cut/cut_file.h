@@ -6,33 +6,14 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "cut_table.h"
+
 // Every cut reads into this buffer from its first byte and writes from it.
 inline constexpr int32_t kCutBufferSize = 327680;
 extern uint8_t cutBuffer[kCutBufferSize];
 
 // The output file of the cut in progress; no file stays open between cuts.
 extern std::FILE* outFile;
-
-struct CutEntry {
-  const char* name;
-  // The first sector, as for D88Reader::ReadSectors.
-  int32_t track;
-  int32_t c;
-  int32_t h;
-  int32_t r;
-  int32_t n;
-  // Bytes dropped from the front of what is read, and bytes written.
-  int32_t skip;
-  int32_t length;
-};
-
-// With the sector range 1 to 16: "PROG" is tracks 19 to 24, "PROG2" tracks
-// 25 to 30, "MUSIC" sectors 1 to 12 of track 44, all of 256-byte sectors.
-inline constexpr CutEntry kCutTable[] = {
-    {"PROG", 19, 9, 1, 1, 1, 0, 24576},
-    {"PROG2", 25, 12, 1, 1, 1, 0, 24576},
-    {"MUSIC", 44, 22, 0, 1, 1, 0, 3072},
-};
 
 // Reads `skip` + `length` bytes of sectors from the selected image and, if
 // at least one whole sector arrived, announces the file on standard output

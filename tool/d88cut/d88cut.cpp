@@ -29,8 +29,8 @@ int RunD88Cut(int argc, char* argv[]) {
   }
   // A file without a complete image is not an error: the selection fails and
   // every later read finds nothing.
-  reader.SelectImage(0);
-  reader.SetSectorRange(1, 16);
+  reader.SelectImage(kCutImage);
+  reader.SetSectorRange(kCutFirstSector, kCutLastSector);
   // Cuts that find nothing to read are not errors; output files that cannot
   // be written are.
   return RunCutStep() ? 0 : 1;
