@@ -1,18 +1,48 @@
 // Writes a synthetic sample image to try d88cut on: one double-sided disk of
 // 40 cylinders x 2 heads x 16 sectors of 256 bytes, track index 2 x C + H.
 // Each sector starts with its ID as text ("C09 H1 R01 ").
+//
+// With --damaged, the same disk with the kinds of damage old media show,
+// where d88cut's runs stop and d88ls tells why:
+// - track 21 (in PROG): sector 9 holds only 128 bytes;
+// - track 27 (in PROG2): absent from the track table;
+// - track 44 (MUSIC): sector 1 is stored with size code 2;
+// - track 60: its table entry points into the image header.
 #include <cstdio>
+#include <cstring>
 
 #include "d88_image_writer.h"
 
+namespace {
+
+d88test::ImageBuilder Damaged() {
+  d88test::ImageBuilder image = d88test::Make2DImage();
+  image.SetName("DAMAGED 2D");
+  std::vector<d88test::SectorRecord> shortSector = d88test::MakeTrack(10, 1);
+  shortSector[8].data.resize(128);
+  image.AddTrack(21, shortSector);
+  image.SetTrackOffset(27, 0);
+  std::vector<d88test::SectorRecord> music = d88test::MakeTrack(22, 0);
+  music[0].n = 2;
+  image.AddTrack(44, music);
+  image.SetTrackOffset(60, 160);
+  return image;
+}
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
-  if (argc != 2) {
-    std::fprintf(stderr, "Usage: %s OUTPUT.d88\n",
+  const bool damaged = argc == 3 && std::strcmp(argv[1], "--damaged") == 0;
+  if (argc != 2 && !damaged) {
+    std::fprintf(stderr, "Usage: %s [--damaged] OUTPUT.d88\n",
                  argc > 0 && argv[0] != nullptr ? argv[0] : "make_sample");
     return 1;
   }
-  if (!d88test::WriteFile(argv[1], d88test::Make2DImage().Build())) {
-    std::fprintf(stderr, "cannot write %s\n", argv[1]);
+  const char* path = argv[argc - 1];
+  const d88test::ImageBuilder image =
+      damaged ? Damaged() : d88test::Make2DImage();
+  if (!d88test::WriteFile(path, image.Build())) {
+    std::fprintf(stderr, "cannot write %s\n", path);
     return 1;
   }
   return 0;

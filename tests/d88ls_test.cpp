@@ -1,6 +1,12 @@
-// d88ls run as a process: exact output for small images, and its errors.
+// d88ls run as a process: exact output for small images, the cut block
+// checked against what the real d88cut reads, JSON, and its errors.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -14,19 +20,28 @@ using d88test::Bytes;
 using d88test::ImageBuilder;
 using d88test::MakeTrack;
 using d88test::ProcessResult;
+using d88test::SectorRecord;
 
 class D88LsTest : public testing::Test {
  protected:
-  ProcessResult List(const Bytes& image) {
+  ProcessResult List(const Bytes& image, bool json = false) {
     EXPECT_TRUE(d88test::WriteFile(dir.File("a.d88"), image));
-    return Run({"d88ls", "a.d88"});
+    return json ? Run({"d88ls", "--json", "a.d88"}) : Run({"d88ls", "a.d88"});
   }
-  ProcessResult Run(const std::vector<std::string>& argv) {
-    return d88test::RunProcess(PROGRAM_PATH, argv, dir.Path().string());
+  ProcessResult Run(const std::vector<std::string>& argv,
+                    const d88test::ProcessStreams& streams = {}) {
+    return d88test::RunProcess(PROGRAM_PATH, argv, dir.Path().string(),
+                               streams);
   }
 
   d88test::ScratchDir dir;
 };
+
+const char kCompleteCuts[] =
+    "\nWhat d88cut does with image 0:\n"
+    "  PROG  96 of 96 sectors, written\n"
+    "  PROG2  96 of 96 sectors, written\n"
+    "  MUSIC  12 of 12 sectors, written\n";
 
 TEST_F(D88LsTest, CompleteImage) {
   const ProcessResult result = List(d88test::Make2DImage().Build());
@@ -42,13 +57,14 @@ TEST_F(D88LsTest, CompleteImage) {
     expected += line;
   }
   expected += "80 tracks present, 84 absent\n";
+  expected += kCompleteCuts;
   EXPECT_EQ(result.out, expected);
 }
 
 TEST_F(D88LsTest, DamagedTracksAndSeveralImages) {
-  std::vector<d88test::SectorRecord> shuffled = MakeTrack(1, 0, 4);
+  std::vector<SectorRecord> shuffled = MakeTrack(1, 0, 4);
   std::swap(shuffled[0], shuffled[2]);
-  std::vector<d88test::SectorRecord> mixed = MakeTrack(2, 1, 3);
+  std::vector<SectorRecord> mixed = MakeTrack(2, 1, 3);
   mixed[2].n = 2;
   mixed[2].data.resize(512);
   Bytes file = ImageBuilder()
@@ -75,22 +91,38 @@ TEST_F(D88LsTest, DamagedTracksAndSeveralImages) {
             "  2  4 sectors  C1 H0 R3 N1, C1 H0 R2 N1, C1 H0 R1 N1, "
             "C1 H0 R4 N1\n"
             "  5  3 sectors  C2 H1 R1-2 N1, C2 H1 R3 N2\n"
+            "       note: sector sizes differ: N1, N2\n"
             "3 tracks present, 161 absent\n"
             "\n"
             "image 1  \"SECOND\"  media type 0x10 (2DD)  disk size 1728 "
             "bytes\n"
             "163  1 sector  C81 H1 R1 N3\n"
-            "1 track present, 163 absent\n");
+            "1 track present, 163 absent\n"
+            "\n"
+            "What d88cut does with image 0:\n"
+            "  PROG  0 of 96 sectors, not written; stops at track 19, C9 H1 "
+            "R1 N1: the\n"
+            "    track is absent (its table entry is 0)\n"
+            "  PROG2  0 of 96 sectors, not written; stops at track 25, C12 "
+            "H1 R1 N1: the\n"
+            "    track is absent (its table entry is 0)\n"
+            "  MUSIC  0 of 12 sectors, not written; stops at track 44, C22 "
+            "H0 R1 N1: the\n"
+            "    track is absent (its table entry is 0)\n");
 }
 
 TEST_F(D88LsTest, TrackListingMoreIdsThanFitIsCut) {
-  // 300 records claiming 0 records each: the list runs to its capacity.
-  std::vector<d88test::SectorRecord> track = MakeTrack(0, 0, 300, 0);
+  // 300 records claiming 0 records each: the list runs to its cap, and
+  // says so.
+  std::vector<SectorRecord> track = MakeTrack(0, 0, 300, 0);
   for (auto& record : track) record.sectorCount = 0;
   const ProcessResult result = List(ImageBuilder().AddTrack(0, track).Build());
   EXPECT_EQ(result.exitCode, 0);
-  EXPECT_NE(result.out.find("\n  0  256 sectors  C0 H0 R1-255 N0, C0 H0 R0 N0"
-                            " ... (more IDs than the 256 listed)\n"),
+  EXPECT_NE(result.out.find("\n  0  256+ sectors  C0 H0 R1-255 N0, C0 H0 R0 "
+                            "N0\n"
+                            "       note: the list stops at 256 records; the "
+                            "track's walk goes on (the\n"
+                            "       first record claims 0)\n"),
             std::string::npos)
       << result.out;
 }
@@ -98,8 +130,201 @@ TEST_F(D88LsTest, TrackListingMoreIdsThanFitIsCut) {
 TEST_F(D88LsTest, FileWithoutImages) {
   const ProcessResult result = List(Bytes(100, 0));
   EXPECT_EQ(result.exitCode, 0);
-  EXPECT_EQ(result.out, "a.d88: no complete disk image\n");
+  EXPECT_EQ(result.out,
+            "a.d88: no complete disk image\n"
+            "\n"
+            "What d88cut does with image 0:\n"
+            "  PROG  0 of 96 sectors, not written: the file holds no complete "
+            "disk image\n"
+            "  PROG2  0 of 96 sectors, not written: the file holds no "
+            "complete disk image\n"
+            "  MUSIC  0 of 12 sectors, not written: the file holds no "
+            "complete disk image\n");
   EXPECT_EQ(result.err, "");
+}
+
+// The data d88cut writes for sector k of a cut of the 2D layout that starts
+// at R 1 of `track`.
+Bytes RunSector(int track, int k) {
+  const int t = track + k / 16;
+  return d88test::SectorData(t / 2, t % 2, k % 16 + 1, 256);
+}
+
+// Sectors d88cut read for a cut: how many whole sectors at the front of
+// `file` are the run's sectors, in order.
+int SectorsRead(const Bytes& file, int track) {
+  int k = 0;
+  for (auto at = file.begin(); file.end() - at >= 256; at += 256, ++k) {
+    if (Bytes(at, at + 256) != RunSector(track, k)) break;
+  }
+  return k;
+}
+
+TEST_F(D88LsTest, CutBlockCountsWhatD88CutReads) {
+  struct Cut {
+    int sectors;
+    const char* reason;  // "" when the run is whole
+  };
+  struct Case {
+    const char* what;
+    std::function<Bytes()> image;
+    Cut prog, prog2, music;
+  };
+  auto damaged = [](const std::function<void(ImageBuilder&)>& damage) {
+    return [damage] {
+      ImageBuilder image = d88test::Make2DImage();
+      damage(image);
+      return image.Build();
+    };
+  };
+  const Case cases[] = {
+      {"absent track mid-run",
+       damaged([](ImageBuilder& image) { image.SetTrackOffset(22, 0); }),
+       {48, "track-absent"},
+       {96, ""},
+       {12, ""}},
+      {"missing sector",
+       damaged([](ImageBuilder& image) {
+         std::vector<SectorRecord> track = MakeTrack(10, 0);
+         track[4].r = 17;
+         image.AddTrack(20, track);
+       }),
+       {20, "no-such-record"},
+       {96, ""},
+       {12, ""}},
+      {"other size code",
+       damaged([](ImageBuilder& image) {
+         std::vector<SectorRecord> track = MakeTrack(12, 1);
+         track[2].n = 2;
+         image.AddTrack(25, track);
+       }),
+       {96, ""},
+       {2, "no-such-record"},
+       {12, ""}},
+      {"short data",
+       damaged([](ImageBuilder& image) {
+         std::vector<SectorRecord> track = MakeTrack(9, 1);
+         track[4].data.resize(128);
+         image.AddTrack(19, track);
+       }),
+       {4, "short-data"},
+       {96, ""},
+       {12, ""}},
+      {"count 0 mid-track",
+       damaged([](ImageBuilder& image) {
+         std::vector<SectorRecord> track = MakeTrack(13, 0);
+         track[7].sectorCount = 0;
+         image.AddTrack(26, track);
+       }),
+       {96, ""},
+       {23, "zero-count"},
+       {12, ""}},
+      {"counts that never end the walk, a sector missing",
+       damaged([](ImageBuilder& image) {
+         std::vector<SectorRecord> track = MakeTrack(22, 0);
+         for (SectorRecord& record : track) record.sectorCount = 65535;
+         track[6].r = 99;
+         image.AddTrack(44, track);
+       }),
+       {96, ""},
+       {96, ""},
+       {6, "file-ends-in-walk"}},
+      {"file ends inside a sector",
+       [] {
+         Bytes file = d88test::Make2DImage().Build();
+         // Track 44 starts at 688 + 44 * 4352; cut inside R 7's data.
+         file.resize(688 + 44 * 4352 + 6 * 272 + 16 + 100);
+         return file;
+       },
+       {96, ""},
+       {96, ""},
+       {6, "file-ends-in-data"}},
+      {"entry inside the image header",
+       damaged([](ImageBuilder& image) { image.SetTrackOffset(19, 16); }),
+       {0, nullptr},
+       {96, ""},
+       {12, ""}},
+      {"no image at all",
+       [] { return Bytes(687, 0); },
+       {0, "no-image"},
+       {0, "no-image"},
+       {0, "no-image"}},
+  };
+  const std::regex cutLine(
+      "\n  (PROG|PROG2|MUSIC)  ([0-9]+) of ([0-9]+) sectors, (not )?written");
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.what);
+    for (const char* name : {"PROG", "PROG2", "MUSIC"}) {
+      std::filesystem::remove(dir.Path() / name);
+    }
+    ASSERT_TRUE(d88test::WriteFile(dir.File("a.d88"), test.image()));
+    const ProcessResult cut = d88test::RunProcess(
+        D88CUT_PATH, {"d88cut", "a.d88"}, dir.Path().string());
+    ASSERT_EQ(cut.exitCode, 0) << cut.err;
+    const ProcessResult text = Run({"d88ls", "a.d88"});
+    const ProcessResult json = Run({"d88ls", "--json", "a.d88"});
+    ASSERT_EQ(text.exitCode, 0);
+    ASSERT_EQ(json.exitCode, 0);
+    const nlohmann::json cuts = nlohmann::json::parse(json.out)["cuts"];
+
+    std::map<std::string, int> blockSectors;
+    for (std::sregex_iterator it(text.out.begin(), text.out.end(), cutLine);
+         it != std::sregex_iterator(); ++it) {
+      blockSectors[(*it)[1]] = std::stoi((*it)[2]);
+      EXPECT_EQ((*it)[4].matched, std::stoi((*it)[2]) == 0) << (*it)[0];
+    }
+    ASSERT_EQ(blockSectors.size(), 3u) << text.out;
+
+    const struct {
+      const char* name;
+      int track;
+      int of;
+      Cut expected;
+    } runs[] = {{"PROG", 19, 96, test.prog},
+                {"PROG2", 25, 96, test.prog2},
+                {"MUSIC", 44, 12, test.music}};
+    for (size_t i = 0; i < 3; ++i) {
+      const auto& run = runs[i];
+      SCOPED_TRACE(run.name);
+      const bool written = std::filesystem::exists(dir.Path() / run.name);
+      const int read =
+          written
+              ? SectorsRead(d88test::ReadFile(dir.File(run.name)), run.track)
+              : 0;
+      // The block, the JSON and the files d88cut wrote agree.
+      EXPECT_EQ(blockSectors[run.name], read);
+      EXPECT_EQ(cuts[i]["sectors"], read);
+      EXPECT_EQ(cuts[i]["written"], written);
+      EXPECT_EQ(written, read > 0);
+      if (run.expected.reason == nullptr) continue;
+      EXPECT_EQ(read, run.expected.sectors);
+      if (run.expected.reason[0] == '\0') {
+        EXPECT_TRUE(cuts[i]["stop"].is_null());
+      } else {
+        EXPECT_EQ(cuts[i]["stop"]["reason"], run.expected.reason);
+      }
+    }
+  }
+}
+
+TEST_F(D88LsTest, JsonIsOneValidDocument) {
+  // A name that is not text in any encoding, and a second image.
+  Bytes file = ImageBuilder()
+                   .SetName("\xFF\xFE\x00\x83")
+                   .AddTrack(0, MakeTrack(0, 0, 2))
+                   .Build();
+  d88test::Append(file, ImageBuilder().SetName("B\"\\").Build());
+  const ProcessResult result = List(file, true);
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.err, "");
+  ASSERT_FALSE(result.out.empty());
+  EXPECT_EQ(result.out.back(), '\n');
+  const nlohmann::json json = nlohmann::json::parse(result.out);
+  EXPECT_EQ(json["images"][0]["name_hex"], "fffe");
+  EXPECT_FALSE(json["images"][0].contains("name"));
+  EXPECT_EQ(json["images"][0]["tracks"][0]["ids"],
+            nlohmann::json({{0, 0, 1, 1}, {0, 0, 2, 1}}));
+  EXPECT_EQ(json["images"][1]["name"], "B\"\\");
 }
 
 TEST_F(D88LsTest, CommandLineErrors) {
@@ -108,8 +333,8 @@ TEST_F(D88LsTest, CommandLineErrors) {
     std::string err;
   };
   const Case cases[] = {
-      {{"d88ls"}, "Usage: d88ls IMAGE\n"},
-      {{"./my-ls", "a", "b"}, "Usage: ./my-ls IMAGE\n"},
+      {{"d88ls"}, "Usage: d88ls [--json] IMAGE\n"},
+      {{"./my-ls", "a", "b"}, "Usage: ./my-ls [--json] IMAGE\n"},
       {{"d88ls", "missing.d88"},
        "d88ls: cannot open missing.d88: No such file or directory\n"},
       {{"d88ls", "--jsn", "a.d88"},
@@ -117,6 +342,7 @@ TEST_F(D88LsTest, CommandLineErrors) {
       {{"d88ls", "-"}, "d88ls: cannot open -: No such file or directory\n"},
       {{"d88ls", "--", "--help"},
        "d88ls: cannot open --help: No such file or directory\n"},
+      {{"d88ls", "."}, "d88ls: cannot open .: Is a directory\n"},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.err);
@@ -124,6 +350,36 @@ TEST_F(D88LsTest, CommandLineErrors) {
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, test.err);
+  }
+}
+
+TEST_F(D88LsTest, InputThatIsNotAFileIsRefused) {
+  // A pipe cannot seek: d88ls names it and says why.
+  d88test::ProcessStreams pipe;
+  pipe.inputPipe = true;
+  pipe.input = std::string(800, '\0');
+  const ProcessResult result = Run({"d88ls", "/dev/stdin"}, pipe);
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err,
+            "d88ls: cannot open /dev/stdin: cannot seek in it (a pipe is not "
+            "an image file)\n");
+}
+
+TEST_F(D88LsTest, FailingToWriteTheListingIsAnError) {
+  ASSERT_TRUE(
+      d88test::WriteFile(dir.File("a.d88"), d88test::Make2DImage().Build()));
+  for (const char* option : {"", "--json", "--version"}) {
+    SCOPED_TRACE(option);
+    d88test::ProcessStreams full;
+    full.outputPath = "/dev/full";
+    std::vector<std::string> argv = {"d88ls"};
+    if (option[0] != '\0') argv.push_back(option);
+    if (std::string(option) != "--version") argv.push_back("a.d88");
+    const ProcessResult result = Run(argv, full);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err,
+              "d88ls: cannot write the listing: No space left on device\n");
   }
 }
 
@@ -135,8 +391,10 @@ TEST_F(D88LsTest, HelpAndVersion) {
   // Help wins wherever it stands, and lists every option.
   const ProcessResult help = Run({"d88ls", "a.d88", "--help"});
   EXPECT_EQ(help.exitCode, 0);
-  EXPECT_EQ(help.out.rfind("Usage: d88ls IMAGE\n", 0), 0u) << help.out;
-  EXPECT_NE(help.out.find("--version"), std::string::npos);
+  EXPECT_EQ(help.out.rfind("Usage: d88ls [--json] IMAGE\n", 0), 0u) << help.out;
+  for (const char* option : {"--json", "--help", "--version", "--  "}) {
+    EXPECT_NE(help.out.find(option), std::string::npos) << option;
+  }
   EXPECT_EQ(help.err, "");
 }
 

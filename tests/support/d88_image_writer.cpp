@@ -1,5 +1,6 @@
 #include "d88_image_writer.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace d88test {
@@ -86,6 +87,7 @@ Bytes ImageBuilder::Build() const {
       header[2] = record.r;
       header[3] = record.n;
       PutLe16(header, 4, record.sectorCount);
+      std::copy(record.flags.begin(), record.flags.end(), header.begin() + 6);
       PutLe16(header, 14,
               record.dataSizeField.value_or(
                   static_cast<uint16_t>(record.data.size())));

@@ -4,6 +4,7 @@
 #ifndef D88CUT_TESTS_SUPPORT_D88_IMAGE_WRITER_H_
 #define D88CUT_TESTS_SUPPORT_D88_IMAGE_WRITER_H_
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -26,6 +27,8 @@ struct SectorRecord {
   Bytes data;
   // Stored in the data size field instead of data.size() when set.
   std::optional<uint16_t> dataSizeField;
+  // Header bytes 6 to 13, which the reader does not interpret.
+  std::array<uint8_t, 8> flags{};
 };
 
 // Recognisable contents for the sector with ID (c, h, r): a text label

@@ -1,0 +1,16 @@
+// printf-style formatting into a std::string, with the format checked by the
+// compiler against its arguments.
+#ifndef D88CUT_TOOL_D88LS_TEXT_FORMAT_H_
+#define D88CUT_TOOL_D88LS_TEXT_FORMAT_H_
+
+#include <string>
+
+#if defined(__GNUC__) || defined(__clang__)
+#define D88LS_PRINTF_FORMAT __attribute__((format(printf, 1, 2)))
+#else
+#define D88LS_PRINTF_FORMAT
+#endif
+
+std::string Format(const char* format, ...) D88LS_PRINTF_FORMAT;
+
+#endif  // D88CUT_TOOL_D88LS_TEXT_FORMAT_H_
