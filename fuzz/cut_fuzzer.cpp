@@ -1,8 +1,6 @@
 // Runs the whole d88cut program in-process on an untrusted image, in a
 // scratch directory, and traps when an output file is longer than its cut
 // or the exit code is not one the program can give.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -20,12 +18,14 @@ using d88fuzz::Check;
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
   // The cuts land in a directory of their own; their announcements would
   // only flood the fuzzer's log.
-  const std::filesystem::path scratch =
-      std::filesystem::temp_directory_path() /
-      ("d88-fuzz-cut-" + std::to_string(getpid()));
+  const std::filesystem::path scratch = d88fuzz::ScratchPath("d88-fuzz-cut-");
   std::filesystem::create_directories(scratch);
   std::filesystem::current_path(scratch);
-  if (std::freopen("/dev/null", "w", stdout) == nullptr) std::abort();
+  d88fuzz::RemoveAtExit(scratch);
+  d88fuzz::RemoveAtExit(d88fuzz::InputPath());
+  if (std::freopen(d88fuzz::NullDevice(), "w", stdout) == nullptr) {
+    std::abort();
+  }
   return 0;
 }
 

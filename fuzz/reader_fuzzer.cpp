@@ -4,8 +4,6 @@
 //
 // The whole input is the image file. The parameters are consumed from the
 // end of the input, so a seed that is a plain image is a useful input too.
-#include <fuzzer/FuzzedDataProvider.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -17,19 +15,20 @@
 namespace {
 
 using d88fuzz::Check;
+using d88fuzz::Parameters;
 
 // Mostly values near the format's ranges, sometimes any 32-bit value.
-int32_t Pick(FuzzedDataProvider& input, int32_t low, int32_t high) {
-  if (input.ConsumeIntegralInRange<uint8_t>(0, 15) == 0) {
-    return input.ConsumeIntegral<int32_t>();
+int32_t Pick(Parameters& input, int32_t low, int32_t high) {
+  if (input.InRange<uint8_t>(0, 15) == 0) {
+    return input.Any<int32_t>();
   }
-  return input.ConsumeIntegralInRange<int32_t>(low, high);
+  return input.InRange<int32_t>(low, high);
 }
 
 // Runs one sector operation into a heap buffer of exactly `length` bytes,
 // so that AddressSanitizer catches a write past it. Returns the result.
-int32_t DriveOnce(D88Reader& reader, FuzzedDataProvider& input) {
-  const int op = input.ConsumeIntegralInRange<int>(0, 2);
+int32_t DriveOnce(D88Reader& reader, Parameters& input) {
+  const int op = input.InRange<int>(0, 2);
   const int32_t track = Pick(input, -1, kTrackCount + 1);
   const int32_t c = Pick(input, -1, 256);
   const int32_t h = Pick(input, -1, 2);
@@ -37,9 +36,9 @@ int32_t DriveOnce(D88Reader& reader, FuzzedDataProvider& input) {
   const int32_t n = Pick(input, -1, 8);
   // Lengths stay small enough for thousands of runs a second; negative
   // lengths are driven too, with an empty buffer.
-  int32_t length = input.ConsumeIntegralInRange<int32_t>(-16, 4096);
-  if (input.ConsumeBool()) {
-    length = input.ConsumeIntegralInRange<int32_t>(INT32_MIN, 0);
+  int32_t length = input.InRange<int32_t>(-16, 4096);
+  if (input.Bool()) {
+    length = input.InRange<int32_t>(INT32_MIN, 0);
   }
   const size_t size = length > 0 ? static_cast<size_t>(length) : 0;
   std::unique_ptr<uint8_t[]> buffer(new uint8_t[size]);
@@ -63,9 +62,14 @@ int32_t DriveOnce(D88Reader& reader, FuzzedDataProvider& input) {
 
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
+  d88fuzz::RemoveAtExit(d88fuzz::InputPath());
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   d88fuzz::WriteInput(data, size);
-  FuzzedDataProvider input(data, size);
+  Parameters input(data, size);
   D88Reader reader;
 
   // Nothing can be read before a selection has succeeded.
@@ -81,10 +85,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(selected ? reader.GetMediaType() >= 0 && reader.GetMediaType() <= 255
                    : reader.GetMediaType() == -1);
     Check(reader.GetReserved() == -1);
-    if (input.ConsumeBool()) {
+    if (input.Bool()) {
       reader.SetSectorRange(Pick(input, -1, 32), Pick(input, -1, 32));
     }
-    const int ops = input.ConsumeIntegralInRange<int>(1, 4);
+    const int ops = input.InRange<int>(1, 4);
     for (int i = 0; i < ops; ++i) {
       const int32_t got = DriveOnce(reader, input);
       Check(selected || got == 0);

@@ -29,6 +29,9 @@ inline constexpr int32_t kTrackTableOffset = 32;
 // Offsets inside a sector record header. Bytes 0 to 3 are the sector ID:
 // cylinder (C), head (H), record number (R) and size code (N).
 inline constexpr int32_t kSectorCountOffset = 4;
+// Bytes 6 to 13 are not interpreted by the reader; it passes them on raw.
+inline constexpr int32_t kSectorFlagsOffset = 6;
+inline constexpr int32_t kSectorFlagsSize = 8;
 inline constexpr int32_t kDataSizeOffset = 14;
 
 // Integers are unsigned little-endian and are assembled byte by byte, so the

@@ -13,7 +13,10 @@
 //
 // The reader never prints and keeps no error code: every operation reports
 // failure as `false` or as a count of 0. It allocates nothing and throws
-// nothing. It keeps a single file position, so calls must not overlap.
+// nothing. It reads the file through a 64 KiB window it holds as a member
+// (about 66 KiB in all: small enough for a caller's stack, though static
+// storage suits it as well), and keeps a single file position, so calls
+// must not overlap. The file must not change while it is open.
 #ifndef D88CUT_READER_D88_READER_H_
 #define D88CUT_READER_D88_READER_H_
 
@@ -38,7 +41,7 @@ struct D88RecordHeader {
   // The data bytes that follow the header (bytes 14 and 15).
   int32_t dataSize;
   // Header bytes 6 to 13, raw.
-  uint8_t flags[8];
+  uint8_t flags[kSectorFlagsSize];
 };
 
 class D88READER_EXPORT D88Reader {
@@ -141,11 +144,36 @@ class D88READER_EXPORT D88Reader {
                             int32_t count);
 
  private:
+  // Bytes of the file the reader keeps at hand: walks read record headers
+  // from here, so that passing a record costs no system call and a track is
+  // read with one seek. 64 KiB: a reader still fits on a caller's stack.
+  static constexpr int32_t kWindowSize = 65536;
+
+  struct RecordHeader;
+  struct Walk;
+
   void Close();
   bool Refuse();
-  // Positions the file at the first record of `track`; false when the
-  // track is absent or cannot be reached.
-  bool SeekTrack(int32_t track);
+  // Forgets the window, so that the next read comes from the file.
+  void DropWindow();
+  // Points at `size` bytes (at most kWindowSize) at file position
+  // `position`, reading them into the window when they are not there;
+  // nullptr when the file ends before their end or cannot be read there.
+  const uint8_t* Peek(int64_t position, int32_t size);
+  // Peek's way when the bytes are not in the window yet.
+  const uint8_t* Refill(int64_t position, int32_t size);
+  // Copies `size` bytes at file position `position` to `out`; returns the
+  // number that exist (fewer where the file ends).
+  int32_t Copy(int64_t position, uint8_t* out, int32_t size);
+  // Starts a walk at the first record of `track`; false when the track is
+  // absent or cannot be reached.
+  bool StartWalk(int32_t track, Walk& walk) const;
+  // Reads the header of the walk's current record; false when the file
+  // ends inside it.
+  bool ReadRecordHeader(const Walk& walk, RecordHeader& record);
+  // Steps past `record`, the walk's current record; false when the walk
+  // ends there, because the record's count names it the last.
+  static bool SkipToNextRecord(Walk& walk, const RecordHeader& record);
 
   FILE* file;
   int32_t reserved;
@@ -158,6 +186,10 @@ class D88READER_EXPORT D88Reader {
   int32_t trackOffsets[kTrackCount];
   int32_t mediaType;
   char diskName[kNameSize + 1];
+  // The window: windowLength bytes from file position windowStart.
+  int64_t windowStart;
+  int32_t windowLength;
+  uint8_t window[kWindowSize];
 };
 
 #endif  // D88CUT_READER_D88_READER_H_

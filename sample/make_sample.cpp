@@ -15,14 +15,14 @@
 
 namespace {
 
-d88test::ImageBuilder Damaged() {
-  d88test::ImageBuilder image = d88test::Make2DImage();
+d88image::ImageBuilder Damaged() {
+  d88image::ImageBuilder image = d88image::Make2DImage();
   image.SetName("DAMAGED 2D");
-  std::vector<d88test::SectorRecord> shortSector = d88test::MakeTrack(10, 1);
+  std::vector<d88image::SectorRecord> shortSector = d88image::MakeTrack(10, 1);
   shortSector[8].data.resize(128);
   image.AddTrack(21, shortSector);
   image.SetTrackOffset(27, 0);
-  std::vector<d88test::SectorRecord> music = d88test::MakeTrack(22, 0);
+  std::vector<d88image::SectorRecord> music = d88image::MakeTrack(22, 0);
   music[0].n = 2;
   image.AddTrack(44, music);
   image.SetTrackOffset(60, 160);
@@ -39,9 +39,9 @@ int main(int argc, char* argv[]) {
     return 1;
   }
   const char* path = argv[argc - 1];
-  const d88test::ImageBuilder image =
-      damaged ? Damaged() : d88test::Make2DImage();
-  if (!d88test::WriteFile(path, image.Build())) {
+  const d88image::ImageBuilder image =
+      damaged ? Damaged() : d88image::Make2DImage();
+  if (!d88image::WriteFile(path, image.Build())) {
     std::fprintf(stderr, "cannot write %s\n", path);
     return 1;
   }

@@ -14,13 +14,13 @@
 
 namespace {
 
-using d88test::Bytes;
+using d88image::Bytes;
 
 class CutFileTest : public testing::Test {
  protected:
   void SetUp() override {
     const std::string image = dir.File("a.d88");
-    ASSERT_TRUE(d88test::WriteFile(image, d88test::Make2DImage().Build()));
+    ASSERT_TRUE(d88image::WriteFile(image, d88image::Make2DImage().Build()));
     ASSERT_TRUE(reader.Open(image.c_str()));
     ASSERT_TRUE(reader.SelectImage(0));
     reader.SetSectorRange(1, 16);
@@ -33,10 +33,19 @@ class CutFileTest : public testing::Test {
 TEST_F(CutFileTest, SkipDropsBytesFromTheFront) {
   const std::string out = dir.File("out");
   ASSERT_TRUE(CutFile(out.c_str(), 0, 0, 0, 1, 1, 300, 256));
-  Bytes expected = d88test::SectorData(0, 0, 2, 256);
-  d88test::Append(expected, d88test::SectorData(0, 0, 3, 256));
+  Bytes expected = d88image::SectorData(0, 0, 2, 256);
+  d88image::Append(expected, d88image::SectorData(0, 0, 3, 256));
   expected = Bytes(expected.begin() + 44, expected.begin() + 44 + 256);
-  EXPECT_EQ(d88test::ReadFile(out), expected);
+  EXPECT_EQ(d88image::ReadFile(out), expected);
+  EXPECT_EQ(outFile, nullptr);
+}
+
+TEST_F(CutFileTest, OutputThatCannotBeCreatedIsAFailure) {
+  const std::string out = dir.File("no/such/folder/PROG");
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(CutFile(out.c_str(), 0, 0, 0, 1, 1, 0, 256));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "cannot write " + out + ": No such file or directory\n");
   EXPECT_EQ(outFile, nullptr);
 }
 

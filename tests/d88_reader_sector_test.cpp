@@ -14,11 +14,11 @@
 
 namespace {
 
-using d88test::Bytes;
-using d88test::ImageBuilder;
-using d88test::MakeTrack;
-using d88test::SectorData;
-using d88test::SectorRecord;
+using d88image::Bytes;
+using d88image::ImageBuilder;
+using d88image::MakeTrack;
+using d88image::SectorData;
+using d88image::SectorRecord;
 
 constexpr uint8_t kFill = 0xA5;
 constexpr int32_t kGuard = 64;
@@ -56,7 +56,7 @@ Bytes Sectors(const std::vector<std::tuple<int, int, int>>& ids,
               size_t total = SIZE_MAX) {
   Bytes data;
   for (const auto& [c, h, r] : ids) {
-    d88test::Append(data, SectorData(c, h, r, 256));
+    d88image::Append(data, SectorData(c, h, r, 256));
   }
   if (total < data.size()) data.resize(total);
   return data;
@@ -82,7 +82,7 @@ class SectorTest : public testing::Test {
   // Opens `image` and selects its first disk image.
   void Load(const Bytes& image) {
     const std::string path = dir.File("image" + std::to_string(files++));
-    ASSERT_TRUE(d88test::WriteFile(path, image));
+    ASSERT_TRUE(d88image::WriteFile(path, image));
     ASSERT_TRUE(reader.Open(path.c_str()));
     ASSERT_TRUE(reader.SelectImage(0));
   }
@@ -93,7 +93,7 @@ class SectorTest : public testing::Test {
 };
 
 TEST_F(SectorTest, ReadSectorMatchesTheWholeId) {
-  Load(d88test::Make2DImage().Build());
+  Load(d88image::Make2DImage().Build());
   struct Case {
     int32_t track, c, h, r, n, length;
     int32_t result;  // bytes of sector (c, h, r) expected
@@ -132,7 +132,7 @@ TEST_F(SectorTest, ReadSectorMatchesTheWholeId) {
 }
 
 TEST_F(SectorTest, ReadSectorsFollowsTheSectorRange) {
-  ImageBuilder builder = d88test::Make2DImage();
+  ImageBuilder builder = d88image::Make2DImage();
   // A last track in the table, to show that a run cannot wrap past it.
   builder.AddTrack(163, MakeTrack(81, 1));
   Load(builder.Build());
@@ -198,7 +198,7 @@ TEST_F(SectorTest, RunsStopAtDamage) {
   };
   std::vector<Case> cases;
   {
-    ImageBuilder image = d88test::Make2DImage();
+    ImageBuilder image = d88image::Make2DImage();
     image.SetTrackOffset(20, 0);
     cases.push_back({"absent track", image, 19, 9, 1, 1, 4096,
                      Sectors(Range(9, 1, 1, 16))});
@@ -231,6 +231,24 @@ TEST_F(SectorTest, RunsStopAtDamage) {
   }
 }
 
+TEST_F(SectorTest, RunsOf128ByteSectors) {
+  // Size code 0: 128-byte chunks, as on single-density disks.
+  Load(ImageBuilder()
+           .AddTrack(0, MakeTrack(0, 0, 26, 0))
+           .AddTrack(1, MakeTrack(0, 1, 26, 0))
+           .Build());
+  reader.SetSectorRange(1, 26);
+  GuardedBuffer buffer(28 * 128);
+  ASSERT_EQ(reader.ReadSectors(0, 0, 0, 25, 0, buffer.Data(), 4 * 128),
+            4 * 128);
+  Bytes expected;
+  for (const auto& [h, r] : {std::pair{0, 25}, {0, 26}, {1, 1}, {1, 2}}) {
+    d88image::Append(expected, SectorData(0, h, r, 128));
+  }
+  EXPECT_EQ(buffer.Head(4 * 128), expected);
+  EXPECT_TRUE(buffer.UntouchedFrom(4 * 128));
+}
+
 TEST_F(SectorTest, ShortSectorDataLandsAtTheStartOfItsChunk) {
   std::vector<SectorRecord> track = MakeTrack(9, 1);
   track[4].data.resize(128);
@@ -238,7 +256,7 @@ TEST_F(SectorTest, ShortSectorDataLandsAtTheStartOfItsChunk) {
   GuardedBuffer buffer(4096);
   ASSERT_EQ(reader.ReadSectors(19, 9, 1, 1, 1, buffer.Data(), 4096), 1024);
   Bytes expected = Sectors(Range(9, 1, 1, 4));
-  d88test::Append(expected, SectorData(9, 1, 5, 128));
+  d88image::Append(expected, SectorData(9, 1, 5, 128));
   EXPECT_EQ(buffer.Head(1024 + 128), expected);
   EXPECT_TRUE(buffer.UntouchedFrom(1024 + 128));
 }
@@ -290,7 +308,7 @@ TEST_F(SectorTest, SearchThatNeverMeetsItsEndStopsAtTheEndOfTheFile) {
 TEST_F(SectorTest, TrackOffsetsOutsideTheImageAreAbsent) {
   // The second image's header starts with bytes that read as a record:
   // C 1, H 2, R 3, N 1, one record, 16 bytes of data (header bytes 16..31).
-  Bytes first = d88test::Make2DImage().Build();
+  Bytes first = d88image::Make2DImage().Build();
   const uint32_t size = static_cast<uint32_t>(first.size());
   Bytes second = ImageBuilder().Build();
   const uint8_t record[16] = {1, 2, 3, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 16, 0};
@@ -309,8 +327,8 @@ TEST_F(SectorTest, TrackOffsetsOutsideTheImageAreAbsent) {
   for (const Case& test : cases) {
     SCOPED_TRACE(test.entry);
     Bytes file = first;
-    d88test::PutLe32(file, 32 + 4 * 5, test.entry);
-    if (test.followedByImage) d88test::Append(file, second);
+    d88image::PutLe32(file, 32 + 4 * 5, test.entry);
+    if (test.followedByImage) d88image::Append(file, second);
     Load(file);
     GuardedBuffer buffer(256);
     EXPECT_EQ(reader.ReadSector(5, 1, 2, 3, 1, buffer.Data(), 256),
@@ -326,10 +344,10 @@ TEST_F(SectorTest, TrackOffsetsOutsideTheImageAreAbsent) {
 TEST_F(SectorTest, NegativeTrackOffsetsDoNotReachBackIntoTheFile) {
   // In the second image, track 0's entry is -272 as a 32-bit value: added
   // to the image's start it would land on the first image's last record.
-  Bytes file = d88test::Make2DImage().Build();
+  Bytes file = d88image::Make2DImage().Build();
   Bytes second = ImageBuilder().AddTrack(0, MakeTrack(0, 0)).Build();
-  d88test::PutLe32(second, 32, 0x100000000u - 272);
-  d88test::Append(file, second);
+  d88image::PutLe32(second, 32, 0x100000000u - 272);
+  d88image::Append(file, second);
   Load(file);
   ASSERT_TRUE(reader.SelectImage(1));
   GuardedBuffer buffer(256);
@@ -418,7 +436,7 @@ TEST_F(SectorTest, ReadSectorIdsListsTheRecordsInStoredOrder) {
       {"all counts 0", 3, 40,
        [&] {
          Bytes ids = Ids(allZero, 4);
-         d88test::Append(ids, Ids(next, 6));
+         d88image::Append(ids, Ids(next, 6));
          return ids;
        }()},
       {"first count 0", 5, 400, Ids(firstZero, 16)},
@@ -491,7 +509,7 @@ TEST_F(SectorTest, RecordHeadersWalkAsTheIdListDoes) {
 
 TEST_F(SectorTest, TrackOffsetsAreTheSelectedImagesEntries) {
   Bytes file = ImageBuilder().AddTrack(2, MakeTrack(1, 0, 1)).Build();
-  d88test::PutLe32(file, 32 + 4 * 7, 0xFFFFFFF0u);
+  d88image::PutLe32(file, 32 + 4 * 7, 0xFFFFFFF0u);
   Load(file);
   EXPECT_EQ(reader.GetTrackOffset(2), 688);
   EXPECT_EQ(reader.GetTrackOffset(0), 0);
@@ -537,9 +555,9 @@ TEST_F(SectorTest, NextSectorStepsAsARunDoes) {
 }
 
 TEST_F(SectorTest, NothingIsReadWithoutASelection) {
-  const Bytes image = d88test::Make2DImage().Build();
+  const Bytes image = d88image::Make2DImage().Build();
   const std::string path = dir.File("2d.d88");
-  ASSERT_TRUE(d88test::WriteFile(path, image));
+  ASSERT_TRUE(d88image::WriteFile(path, image));
   auto expectNothing = [this](const char* state) {
     SCOPED_TRACE(state);
     GuardedBuffer buffer(1024);

@@ -16,15 +16,15 @@
 
 namespace {
 
-using d88test::Bytes;
-using d88test::ImageBuilder;
+using d88image::Bytes;
+using d88image::ImageBuilder;
 
 class ReaderTest : public testing::Test {
  protected:
   // Writes `bytes` to a new file of the scratch directory; returns its path.
   std::string Write(const Bytes& bytes) {
     std::string path = dir.File("image" + std::to_string(files++));
-    EXPECT_TRUE(d88test::WriteFile(path, bytes));
+    EXPECT_TRUE(d88image::WriteFile(path, bytes));
     return path;
   }
 
@@ -54,8 +54,15 @@ TEST_F(ReaderTest, NameAndMediaTypeComeFromTheHeader) {
     int32_t expectedMediaType;
   };
   const Case cases[] = {
-      // 16 bytes without a NUL are taken whole.
+      // 16 bytes without a NUL are taken whole, and no more: the byte
+      // after the name field is not part of it.
       {Bytes(16, 'A'), 0x00, std::string(16, 'A'), 0},
+      {[] {
+         Bytes field(16, 'B');
+         field.insert(field.end(), {'X', 'Y', 0});
+         return field;
+       }(),
+       0x00, std::string(16, 'B'), 0},
       // The name ends at its first NUL.
       {{'D', 'I', 'S', 'K', '1', 0, 'X', 'Y'}, 0x10, "DISK1", 16},
       {{0}, 0x20, "", 32},
@@ -89,14 +96,14 @@ TEST_F(ReaderTest, CountsCompleteHeadersUpToSixtyFour) {
   Bytes oneWithTail = one;
   oneWithTail.resize(one.size() + 687, 0x5A);
   Bytes three = Named("A");
-  d88test::Append(three, Named("B", 1000));
-  d88test::Append(three, Named("C"));
+  d88image::Append(three, Named("B", 1000));
+  d88image::Append(three, Named("C"));
   Bytes seventy;
   for (int i = 0; i < 70; ++i) {
-    d88test::Append(seventy, Named(("IMG" + std::to_string(i)).c_str()));
+    d88image::Append(seventy, Named(("IMG" + std::to_string(i)).c_str()));
   }
   Bytes zeroSizeFirst = Named("ZERO");
-  d88test::PutLe32(zeroSizeFirst, 28, 0);
+  d88image::PutLe32(zeroSizeFirst, 28, 0);
   const Case cases[] = {
       {"empty file", {}, 0},
       {"shorter than a header", Bytes(687, 0), 0},
@@ -117,8 +124,8 @@ TEST_F(ReaderTest, CountsCompleteHeadersUpToSixtyFour) {
 
 TEST_F(ReaderTest, ImagesAreFoundBackToBack) {
   Bytes file = Named("FIRST");
-  d88test::Append(file, Named("SECOND", 2000));
-  d88test::Append(file, Named("THIRD"));
+  d88image::Append(file, Named("SECOND", 2000));
+  d88image::Append(file, Named("THIRD"));
   ASSERT_TRUE(reader.Open(Write(file).c_str()));
   ASSERT_EQ(reader.GetImageCount(), 3);
   const char* names[] = {"FIRST", "SECOND", "THIRD"};
@@ -130,9 +137,9 @@ TEST_F(ReaderTest, ImagesAreFoundBackToBack) {
 
 TEST_F(ReaderTest, ZeroSizeHeaderFillsTheRestOfTheIndex) {
   Bytes file = Named("FIRST");
-  d88test::Append(file, Named("STUCK"));
-  d88test::PutLe32(file, 688 + 28, 0);
-  d88test::Append(file, Named("NEVER"));
+  d88image::Append(file, Named("STUCK"));
+  d88image::PutLe32(file, 688 + 28, 0);
+  d88image::Append(file, Named("NEVER"));
   ASSERT_TRUE(reader.Open(Write(file).c_str()));
   ASSERT_EQ(reader.GetImageCount(), 64);
   ASSERT_TRUE(reader.SelectImage(0));
@@ -209,6 +216,7 @@ TEST_F(ReaderTest, WithoutAFileNothingChanges) {
   // A new reader: nothing selected, nothing to select.
   EXPECT_EQ(reader.GetImageCount(), 0);
   EXPECT_EQ(reader.GetMediaType(), -1);
+  EXPECT_EQ(reader.GetDiskSize(), 0);
   EXPECT_STREQ(reader.GetDiskName(), "");
   EXPECT_EQ(reader.GetReserved(), -1);
   EXPECT_FALSE(reader.SelectImage(0));
@@ -273,7 +281,7 @@ int OpenDescriptors() {
 TEST_F(ReaderTest, ReopenClosesTheOldFileAndKeepsTheName) {
   const std::string first = Write(Named("FIRST"));
   Bytes twoImages = Named("SECOND");
-  d88test::Append(twoImages, Named("THIRD"));
+  d88image::Append(twoImages, Named("THIRD"));
   const std::string second = Write(twoImages);
   if (OpenDescriptors() < 0) {
     GTEST_SKIP() << "open descriptors cannot be counted here";

@@ -13,8 +13,8 @@
 
 namespace {
 
-using d88test::Bytes;
-using d88test::ImageBuilder;
+using d88image::Bytes;
+using d88image::ImageBuilder;
 using d88test::ProcessResult;
 
 // "The file cannot be opened." in Shift-JIS, as the tool writes it.
@@ -39,7 +39,7 @@ class D88CutTest : public testing::Test {
 
   // Writes `image` as a.d88 and runs the tool on it.
   ProcessResult Cut(const Bytes& image) {
-    EXPECT_TRUE(d88test::WriteFile(dir.File("a.d88"), image));
+    EXPECT_TRUE(d88image::WriteFile(dir.File("a.d88"), image));
     return Run({"d88cut", "a.d88"});
   }
 
@@ -50,7 +50,7 @@ class D88CutTest : public testing::Test {
 Bytes TrackData(int track, int firstR = 1, int lastR = 16) {
   Bytes data;
   for (int r = firstR; r <= lastR; ++r) {
-    d88test::Append(data, d88test::SectorData(track / 2, track % 2, r, 256));
+    d88image::Append(data, d88image::SectorData(track / 2, track % 2, r, 256));
   }
   return data;
 }
@@ -58,7 +58,7 @@ Bytes TrackData(int track, int firstR = 1, int lastR = 16) {
 // The parts in order, then zeros up to `size` bytes.
 Bytes Padded(const std::vector<Bytes>& parts, size_t size) {
   Bytes data;
-  for (const Bytes& part : parts) d88test::Append(data, part);
+  for (const Bytes& part : parts) d88image::Append(data, part);
   data.resize(size, 0);
   return data;
 }
@@ -72,7 +72,7 @@ const Bytes kProg2 = Padded({TrackData(25), TrackData(26), TrackData(27),
 const Bytes kMusic = TrackData(44, 1, 12);
 
 TEST_F(D88CutTest, WrongArgumentCountPrintsUsage) {
-  ASSERT_TRUE(d88test::WriteFile(dir.File("a.d88"), {}));
+  ASSERT_TRUE(d88image::WriteFile(dir.File("a.d88"), {}));
   const std::vector<std::vector<std::string>> argvs = {
       {"d88cut"},
       {"./tools/my-cutter"},
@@ -91,7 +91,7 @@ TEST_F(D88CutTest, WrongArgumentCountPrintsUsage) {
 
 TEST_F(D88CutTest, UnopenableImagePrintsTheShiftJisMessage) {
   // A wildcard is a literal path: "*.d88" does not name a.d88.
-  ASSERT_TRUE(d88test::WriteFile(dir.File("a.d88"), {}));
+  ASSERT_TRUE(d88image::WriteFile(dir.File("a.d88"), {}));
   // A directory is not an image file, though some systems open it.
   for (const char* path : {"missing.d88", "", "*.d88", "no/such/dir/x", "."}) {
     SCOPED_TRACE(path);
@@ -107,7 +107,7 @@ TEST_F(D88CutTest, PipeIsRefusedAsAFileThatCannotBeOpened) {
   // Before, the pipe's image was silently not found and the exit code 0.
   d88test::ProcessStreams pipe;
   pipe.inputPipe = true;
-  const Bytes image = d88test::Make2DImage().Build();
+  const Bytes image = d88image::Make2DImage().Build();
   pipe.input.assign(image.begin(), image.begin() + 2000);
   const ProcessResult result = d88test::RunProcess(
       PROGRAM_PATH, {"d88cut", "/dev/stdin"}, dir.Path().string(), pipe);
@@ -118,10 +118,10 @@ TEST_F(D88CutTest, PipeIsRefusedAsAFileThatCannotBeOpened) {
 }
 
 TEST_F(D88CutTest, FileWithoutImagesIsNotAnError) {
-  for (const d88test::Bytes& content :
-       {d88test::Bytes{}, d88test::Bytes(687, 0xE5)}) {
+  for (const d88image::Bytes& content :
+       {d88image::Bytes{}, d88image::Bytes(687, 0xE5)}) {
     SCOPED_TRACE(content.size());
-    ASSERT_TRUE(d88test::WriteFile(dir.File("a.d88"), content));
+    ASSERT_TRUE(d88image::WriteFile(dir.File("a.d88"), content));
     const ProcessResult result = Run({"d88cut", "a.d88"});
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.out, "");
@@ -131,14 +131,14 @@ TEST_F(D88CutTest, FileWithoutImagesIsNotAnError) {
 }
 
 TEST_F(D88CutTest, CutsTheThreeFilesFromACompleteImage) {
-  const ProcessResult result = Cut(d88test::Make2DImage().Build());
+  const ProcessResult result = Cut(d88image::Make2DImage().Build());
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.out,
             "cutting ... PROG\ncutting ... PROG2\ncutting ... MUSIC\n");
   EXPECT_EQ(result.err, "");
-  EXPECT_EQ(d88test::ReadFile(dir.File("PROG")), kProg);
-  EXPECT_EQ(d88test::ReadFile(dir.File("PROG2")), kProg2);
-  EXPECT_EQ(d88test::ReadFile(dir.File("MUSIC")), kMusic);
+  EXPECT_EQ(d88image::ReadFile(dir.File("PROG")), kProg);
+  EXPECT_EQ(d88image::ReadFile(dir.File("PROG2")), kProg2);
+  EXPECT_EQ(d88image::ReadFile(dir.File("MUSIC")), kMusic);
   ASSERT_EQ(kMusic.size(), 3072u);
 }
 
@@ -150,7 +150,7 @@ TEST_F(D88CutTest, DamagedImagesGiveWhatCouldBeRead) {
     // Expected files; a name missing here must not be written.
     std::map<std::string, Bytes> files;
   };
-  std::vector<d88test::SectorRecord> shortSector = d88test::MakeTrack(9, 1);
+  std::vector<d88image::SectorRecord> shortSector = d88image::MakeTrack(9, 1);
   shortSector[4].data.resize(128);
   const Case cases[] = {
       {"track 19 absent",
@@ -167,7 +167,7 @@ TEST_F(D88CutTest, DamagedImagesGiveWhatCouldBeRead) {
        [&](ImageBuilder& image) { image.AddTrack(19, shortSector); },
        "cutting ... PROG\ncutting ... PROG2\ncutting ... MUSIC\n",
        {{"PROG",
-         Padded({TrackData(19, 1, 4), d88test::SectorData(9, 1, 5, 128)},
+         Padded({TrackData(19, 1, 4), d88image::SectorData(9, 1, 5, 128)},
                 24576)},
         {"PROG2", kProg2},
         {"MUSIC", kMusic}}},
@@ -189,7 +189,7 @@ TEST_F(D88CutTest, DamagedImagesGiveWhatCouldBeRead) {
        {{"MUSIC", kMusic}}},
       {"MUSIC's first sector missing",
        [](ImageBuilder& image) {
-         std::vector<d88test::SectorRecord> track = d88test::MakeTrack(22, 0);
+         std::vector<d88image::SectorRecord> track = d88image::MakeTrack(22, 0);
          track[0].r = 17;
          image.AddTrack(44, track);
        },
@@ -201,7 +201,7 @@ TEST_F(D88CutTest, DamagedImagesGiveWhatCouldBeRead) {
     for (const char* name : {"PROG", "PROG2", "MUSIC"}) {
       std::filesystem::remove(dir.Path() / name);
     }
-    ImageBuilder image = d88test::Make2DImage();
+    ImageBuilder image = d88image::Make2DImage();
     test.damage(image);
     const ProcessResult result = Cut(image.Build());
     EXPECT_EQ(result.exitCode, 0);
@@ -213,17 +213,17 @@ TEST_F(D88CutTest, DamagedImagesGiveWhatCouldBeRead) {
       if (expected == test.files.end()) {
         EXPECT_FALSE(std::filesystem::exists(dir.Path() / name));
       } else {
-        EXPECT_EQ(d88test::ReadFile(dir.File(name)), expected->second);
+        EXPECT_EQ(d88image::ReadFile(dir.File(name)), expected->second);
       }
     }
   }
 }
 
 TEST_F(D88CutTest, ReplacesAnExistingFile) {
-  ASSERT_TRUE(d88test::WriteFile(dir.File("PROG"), Bytes(100000, 'X')));
-  const ProcessResult result = Cut(d88test::Make2DImage().Build());
+  ASSERT_TRUE(d88image::WriteFile(dir.File("PROG"), Bytes(100000, 'X')));
+  const ProcessResult result = Cut(d88image::Make2DImage().Build());
   EXPECT_EQ(result.exitCode, 0);
-  EXPECT_EQ(d88test::ReadFile(dir.File("PROG")), kProg);
+  EXPECT_EQ(d88image::ReadFile(dir.File("PROG")), kProg);
 }
 
 TEST_F(D88CutTest, OutputFailuresAreReportedAndTheOtherCutsGoOn) {
@@ -260,7 +260,7 @@ TEST_F(D88CutTest, OutputFailuresAreReportedAndTheOtherCutsGoOn) {
       std::filesystem::remove_all(dir.Path() / name);
     }
     test.block(dir.Path() / test.name);
-    const ProcessResult result = Cut(d88test::Make2DImage().Build());
+    const ProcessResult result = Cut(d88image::Make2DImage().Build());
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.out,
               "cutting ... PROG\ncutting ... PROG2\ncutting ... MUSIC\n");
@@ -268,7 +268,7 @@ TEST_F(D88CutTest, OutputFailuresAreReportedAndTheOtherCutsGoOn) {
                               test.reason + "\n");
     for (const auto& [name, bytes] : contents) {
       if (name != test.name) {
-        EXPECT_EQ(d88test::ReadFile(dir.File(name)), bytes) << name;
+        EXPECT_EQ(d88image::ReadFile(dir.File(name)), bytes) << name;
       }
     }
   }

@@ -16,16 +16,16 @@
 
 namespace {
 
-using d88test::Bytes;
-using d88test::ImageBuilder;
-using d88test::MakeTrack;
+using d88image::Bytes;
+using d88image::ImageBuilder;
+using d88image::MakeTrack;
+using d88image::SectorRecord;
 using d88test::ProcessResult;
-using d88test::SectorRecord;
 
 class D88LsTest : public testing::Test {
  protected:
   ProcessResult List(const Bytes& image, bool json = false) {
-    EXPECT_TRUE(d88test::WriteFile(dir.File("a.d88"), image));
+    EXPECT_TRUE(d88image::WriteFile(dir.File("a.d88"), image));
     return json ? Run({"d88ls", "--json", "a.d88"}) : Run({"d88ls", "a.d88"});
   }
   ProcessResult Run(const std::vector<std::string>& argv,
@@ -44,7 +44,7 @@ const char kCompleteCuts[] =
     "  MUSIC  12 of 12 sectors, written\n";
 
 TEST_F(D88LsTest, CompleteImage) {
-  const ProcessResult result = List(d88test::Make2DImage().Build());
+  const ProcessResult result = List(d88image::Make2DImage().Build());
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.err, "");
   std::string expected =
@@ -76,11 +76,11 @@ TEST_F(D88LsTest, DamagedTracksAndSeveralImages) {
                    .AddTrack(7, MakeTrack(3, 1, 2))
                    .SetTrackOffset(7, 0)
                    .Build();
-  d88test::Append(file, ImageBuilder()
-                            .SetName("SECOND")
-                            .SetMediaType(0x10)
-                            .AddTrack(163, MakeTrack(81, 1, 1, 3))
-                            .Build());
+  d88image::Append(file, ImageBuilder()
+                             .SetName("SECOND")
+                             .SetMediaType(0x10)
+                             .AddTrack(163, MakeTrack(81, 1, 1, 3))
+                             .Build());
   const ProcessResult result = List(file);
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.err, "");
@@ -147,7 +147,7 @@ TEST_F(D88LsTest, FileWithoutImages) {
 // at R 1 of `track`.
 Bytes RunSector(int track, int k) {
   const int t = track + k / 16;
-  return d88test::SectorData(t / 2, t % 2, k % 16 + 1, 256);
+  return d88image::SectorData(t / 2, t % 2, k % 16 + 1, 256);
 }
 
 // Sectors d88cut read for a cut: how many whole sectors at the front of
@@ -172,7 +172,7 @@ TEST_F(D88LsTest, CutBlockCountsWhatD88CutReads) {
   };
   auto damaged = [](const std::function<void(ImageBuilder&)>& damage) {
     return [damage] {
-      ImageBuilder image = d88test::Make2DImage();
+      ImageBuilder image = d88image::Make2DImage();
       damage(image);
       return image.Build();
     };
@@ -231,7 +231,7 @@ TEST_F(D88LsTest, CutBlockCountsWhatD88CutReads) {
        {6, "file-ends-in-walk"}},
       {"file ends inside a sector",
        [] {
-         Bytes file = d88test::Make2DImage().Build();
+         Bytes file = d88image::Make2DImage().Build();
          // Track 44 starts at 688 + 44 * 4352; cut inside R 7's data.
          file.resize(688 + 44 * 4352 + 6 * 272 + 16 + 100);
          return file;
@@ -257,7 +257,7 @@ TEST_F(D88LsTest, CutBlockCountsWhatD88CutReads) {
     for (const char* name : {"PROG", "PROG2", "MUSIC"}) {
       std::filesystem::remove(dir.Path() / name);
     }
-    ASSERT_TRUE(d88test::WriteFile(dir.File("a.d88"), test.image()));
+    ASSERT_TRUE(d88image::WriteFile(dir.File("a.d88"), test.image()));
     const ProcessResult cut = d88test::RunProcess(
         D88CUT_PATH, {"d88cut", "a.d88"}, dir.Path().string());
     ASSERT_EQ(cut.exitCode, 0) << cut.err;
@@ -289,7 +289,7 @@ TEST_F(D88LsTest, CutBlockCountsWhatD88CutReads) {
       const bool written = std::filesystem::exists(dir.Path() / run.name);
       const int read =
           written
-              ? SectorsRead(d88test::ReadFile(dir.File(run.name)), run.track)
+              ? SectorsRead(d88image::ReadFile(dir.File(run.name)), run.track)
               : 0;
       // The block, the JSON and the files d88cut wrote agree.
       EXPECT_EQ(blockSectors[run.name], read);
@@ -313,7 +313,7 @@ TEST_F(D88LsTest, JsonIsOneValidDocument) {
                    .SetName("\xFF\xFE\x00\x83")
                    .AddTrack(0, MakeTrack(0, 0, 2))
                    .Build();
-  d88test::Append(file, ImageBuilder().SetName("B\"\\").Build());
+  d88image::Append(file, ImageBuilder().SetName("B\"\\").Build());
   const ProcessResult result = List(file, true);
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.err, "");
@@ -368,7 +368,7 @@ TEST_F(D88LsTest, InputThatIsNotAFileIsRefused) {
 
 TEST_F(D88LsTest, FailingToWriteTheListingIsAnError) {
   ASSERT_TRUE(
-      d88test::WriteFile(dir.File("a.d88"), d88test::Make2DImage().Build()));
+      d88image::WriteFile(dir.File("a.d88"), d88image::Make2DImage().Build()));
   for (const char* option : {"", "--json", "--version"}) {
     SCOPED_TRACE(option);
     d88test::ProcessStreams full;

@@ -18,16 +18,16 @@
 
 namespace {
 
-using d88test::Bytes;
-using d88test::ImageBuilder;
-using d88test::MakeTrack;
-using d88test::SectorRecord;
+using d88image::Bytes;
+using d88image::ImageBuilder;
+using d88image::MakeTrack;
+using d88image::SectorRecord;
 
 class ListingFactsTest : public testing::Test {
  protected:
   ListingFacts Gather(const Bytes& file) {
     path = dir.File("image" + std::to_string(files++) + ".d88");
-    EXPECT_TRUE(d88test::WriteFile(path, file));
+    EXPECT_TRUE(d88image::WriteFile(path, file));
     EXPECT_TRUE(reader.Open(path.c_str()));
     return GatherFacts(reader);
   }
@@ -39,7 +39,7 @@ class ListingFactsTest : public testing::Test {
     EXPECT_NE(file, nullptr);
     PrintText(facts, "image.d88", file);
     std::fclose(file);
-    const Bytes bytes = d88test::ReadFile(out);
+    const Bytes bytes = d88image::ReadFile(out);
     return std::string(bytes.begin(), bytes.end());
   }
 
@@ -168,11 +168,11 @@ TEST_F(ListingFactsTest, ListsUpToTheCapWholeAndSaysWhenItIsCut) {
 }
 
 TEST_F(ListingFactsTest, ImageThatCannotBeReadAtSelectionIsSaidAndSkipped) {
-  Bytes file = d88test::Make2DImage().Build();
+  Bytes file = d88image::Make2DImage().Build();
   const size_t second = file.size();
-  d88test::Append(file, ImageBuilder().SetName("SECOND").Build());
+  d88image::Append(file, ImageBuilder().SetName("SECOND").Build());
   path = dir.File("two.d88");
-  ASSERT_TRUE(d88test::WriteFile(path, file));
+  ASSERT_TRUE(d88image::WriteFile(path, file));
   ASSERT_TRUE(reader.Open(path.c_str()));
   ASSERT_EQ(reader.GetImageCount(), 2);
   // The file loses the second image's header after it was indexed.
@@ -190,7 +190,7 @@ TEST_F(ListingFactsTest, ImageThatCannotBeReadAtSelectionIsSaidAndSkipped) {
 }
 
 TEST_F(ListingFactsTest, JsonReadsBackWithTheSameFacts) {
-  ImageBuilder image = d88test::Make2DImage();
+  ImageBuilder image = d88image::Make2DImage();
   // A Shift-JIS name that is not valid text in UTF-8, and damage for the
   // cut block: PROG2 stops where track 27 is absent, MUSIC's first sector
   // is stored with another size code.
@@ -200,7 +200,7 @@ TEST_F(ListingFactsTest, JsonReadsBackWithTheSameFacts) {
   music[0].n = 2;
   image.AddTrack(44, music);
   Bytes file = image.Build();
-  d88test::Append(file, ImageBuilder().SetName("PLAIN").Build());
+  d88image::Append(file, ImageBuilder().SetName("PLAIN").Build());
   const ListingFacts facts = Gather(file);
 
   const nlohmann::json json = nlohmann::json::parse(ToJson(facts));

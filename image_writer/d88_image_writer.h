@@ -1,8 +1,9 @@
-// Builds D88 images in memory for tests and samples: a header with name,
-// media type, disk size and track table, then the tracks' sector records.
-// Every field can be set to a value a damaged image might hold.
-#ifndef D88CUT_TESTS_SUPPORT_D88_IMAGE_WRITER_H_
-#define D88CUT_TESTS_SUPPORT_D88_IMAGE_WRITER_H_
+// Builds D88 images in memory: every image the tests, the fuzzers' seeds,
+// the sample and the benchmark use. An image is a header with name, media
+// type, disk size and track table, then the tracks' sector records. Every
+// field can be set to a value a damaged image might hold.
+#ifndef D88CUT_IMAGE_WRITER_D88_IMAGE_WRITER_H_
+#define D88CUT_IMAGE_WRITER_D88_IMAGE_WRITER_H_
 
 #include <array>
 #include <cstddef>
@@ -13,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-namespace d88test {
+namespace d88image {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -47,9 +48,11 @@ class ImageBuilder {
   ImageBuilder& SetName(std::string_view text);
   ImageBuilder& SetMediaType(uint8_t type);
   // Tracks are stored in the order they are added; the table entry of
-  // `index` points at the first record.
+  // `index` points at the first record. A track whose index is outside the
+  // table (0 to 163) is stored without an entry.
   ImageBuilder& AddTrack(int index, std::vector<SectorRecord> records);
-  // Replaces a table entry after layout (0 makes the track absent).
+  // Replaces a table entry after layout (0 makes the track absent); an
+  // index outside the table changes nothing.
   ImageBuilder& SetTrackOffset(int index, uint32_t offset);
   // Replaces the disk size field, which otherwise is the image's length.
   ImageBuilder& SetDiskSize(uint32_t size);
@@ -76,6 +79,6 @@ void Append(Bytes& to, const Bytes& from);
 bool WriteFile(const std::string& path, const Bytes& bytes);
 Bytes ReadFile(const std::string& path);
 
-}  // namespace d88test
+}  // namespace d88image
 
-#endif  // D88CUT_TESTS_SUPPORT_D88_IMAGE_WRITER_H_
+#endif  // D88CUT_IMAGE_WRITER_D88_IMAGE_WRITER_H_

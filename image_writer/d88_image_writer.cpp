@@ -3,13 +3,21 @@
 #include <algorithm>
 #include <cstdio>
 
-namespace d88test {
+#include "d88_format.h"
+
+namespace d88image {
 
 namespace {
 
-constexpr size_t kHeaderSize = 688;
-constexpr size_t kTableOffset = 32;
-constexpr int kTracks = 164;
+// Where track `index`'s entry lies in the image header.
+size_t TableEntry(int index) {
+  return static_cast<size_t>(kTrackTableOffset) +
+         4 * static_cast<size_t>(index);
+}
+
+// Tracks outside the table are written but have no entry: an index of 164
+// would otherwise land on the first record's header.
+bool InTable(int index) { return index >= 0 && index < kTrackCount; }
 
 }  // namespace
 
@@ -70,25 +78,25 @@ ImageBuilder& ImageBuilder::SetDiskSize(uint32_t size) {
 }
 
 Bytes ImageBuilder::Build() const {
-  Bytes image(kHeaderSize, 0);
+  Bytes image(static_cast<size_t>(kImageHeaderSize), 0);
   for (size_t i = 0; i < name.size(); ++i) {
-    image[i] = static_cast<uint8_t>(name[i]);
+    image[kNameOffset + i] = static_cast<uint8_t>(name[i]);
   }
-  image[27] = mediaType;
+  image[kMediaTypeOffset] = mediaType;
   for (const auto& [index, records] : tracks) {
-    if (index >= 0 && index < kTracks) {
-      PutLe32(image, kTableOffset + 4 * static_cast<size_t>(index),
-              static_cast<uint32_t>(image.size()));
+    if (InTable(index)) {
+      PutLe32(image, TableEntry(index), static_cast<uint32_t>(image.size()));
     }
     for (const SectorRecord& record : records) {
-      Bytes header(16, 0);
+      Bytes header(static_cast<size_t>(kSectorHeaderSize), 0);
       header[0] = record.c;
       header[1] = record.h;
       header[2] = record.r;
       header[3] = record.n;
-      PutLe16(header, 4, record.sectorCount);
-      std::copy(record.flags.begin(), record.flags.end(), header.begin() + 6);
-      PutLe16(header, 14,
+      PutLe16(header, kSectorCountOffset, record.sectorCount);
+      std::copy(record.flags.begin(), record.flags.end(),
+                header.begin() + kSectorFlagsOffset);
+      PutLe16(header, kDataSizeOffset,
               record.dataSizeField.value_or(
                   static_cast<uint16_t>(record.data.size())));
       Append(image, header);
@@ -96,9 +104,12 @@ Bytes ImageBuilder::Build() const {
     }
   }
   for (const auto& [index, offset] : offsetOverrides) {
-    PutLe32(image, kTableOffset + 4 * static_cast<size_t>(index), offset);
+    if (InTable(index)) {
+      PutLe32(image, TableEntry(index), offset);
+    }
   }
-  PutLe32(image, 28, diskSize.value_or(static_cast<uint32_t>(image.size())));
+  PutLe32(image, kDiskSizeOffset,
+          diskSize.value_or(static_cast<uint32_t>(image.size())));
   return image;
 }
 
@@ -154,4 +165,4 @@ Bytes ReadFile(const std::string& path) {
   return bytes;
 }
 
-}  // namespace d88test
+}  // namespace d88image

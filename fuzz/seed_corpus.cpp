@@ -1,0 +1,84 @@
+#include "seed_corpus.h"
+
+#include "d88_image_writer.h"
+
+namespace d88fuzz {
+
+namespace {
+
+using d88image::Bytes;
+using d88image::ImageBuilder;
+using d88image::MakeTrack;
+
+// Only the tracks d88cut reads: small enough to mutate quickly.
+ImageBuilder CutTracks() {
+  ImageBuilder image;
+  image.SetName("CUT TRACKS");
+  for (int t = 19; t <= 30; ++t) image.AddTrack(t, MakeTrack(t / 2, t % 2));
+  image.AddTrack(44, MakeTrack(22, 0));
+  return image;
+}
+
+ImageBuilder SmallImage(const char* name, uint8_t mediaType) {
+  ImageBuilder image;
+  image.SetName(name).SetMediaType(mediaType);
+  image.AddTrack(0, MakeTrack(0, 0, 4));
+  image.AddTrack(1, MakeTrack(0, 1, 4, 2));
+  image.AddTrack(2, MakeTrack(1, 0, 8, 0));
+  return image;
+}
+
+}  // namespace
+
+std::vector<Seed> Seeds() {
+  std::vector<Seed> seeds;
+  seeds.emplace_back("complete-2d", d88image::Make2DImage().Build());
+  seeds.emplace_back("cut-tracks", CutTracks().Build());
+
+  Bytes three = SmallImage("FIRST", 0x00).Build();
+  d88image::Append(three, SmallImage("SECOND", 0x10).Build());
+  d88image::Append(three, SmallImage("THIRD", 0x20).Build());
+  seeds.emplace_back("three-images", three);
+
+  Bytes truncated = CutTracks().Build();
+  truncated.resize(truncated.size() - 300);
+  seeds.emplace_back("truncated-in-sector", truncated);
+
+  Bytes zeroSize = SmallImage("ZERO", 0).Build();
+  d88image::PutLe32(zeroSize, 28, 0);
+  seeds.emplace_back("zero-disk-size", zeroSize);
+
+  Bytes hugeSize = SmallImage("HUGE", 0).Build();
+  d88image::PutLe32(hugeSize, 28, 0xFFFFFFF0u);
+  d88image::PutLe32(hugeSize, 32 + 8, 0x80000000u);
+  seeds.emplace_back("huge-sizes", hugeSize);
+
+  std::vector<d88image::SectorRecord> odd = MakeTrack(0, 0, 6);
+  odd[1].sectorCount = 0;
+  odd[2].dataSizeField = 0xFFFF;
+  odd[3].sectorCount = 60000;
+  odd[4].data.resize(128);
+  seeds.emplace_back("odd-records", ImageBuilder().AddTrack(0, odd).Build());
+
+  ImageBuilder outside = SmallImage("OUTSIDE", 0);
+  outside.SetTrackOffset(3, 100000).SetTrackOffset(4, 688);
+  seeds.emplace_back("offsets-outside", outside.Build());
+
+  // The cut tracks all lead into one chain of empty records whose counts
+  // never end a walk, before their sectors.
+  ImageBuilder chain;
+  std::vector<d88image::SectorRecord> links(300);
+  for (d88image::SectorRecord& link : links) link.sectorCount = 65535;
+  for (int t = 19; t <= 30; ++t) {
+    std::vector<d88image::SectorRecord> track = MakeTrack(t / 2, t % 2);
+    links.insert(links.end(), track.begin(), track.end());
+  }
+  chain.AddTrack(19, links);
+  for (int t = 20; t <= 30; ++t) chain.SetTrackOffset(t, 688);
+  seeds.emplace_back("endless-chain", chain.Build());
+
+  seeds.emplace_back("short-header", Bytes(687, 0));
+  return seeds;
+}
+
+}  // namespace d88fuzz
