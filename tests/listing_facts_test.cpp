@@ -217,6 +217,7 @@ TEST_F(ListingFactsTest, JsonReadsBackWithTheSameFacts) {
   EXPECT_EQ(track19["track"], 19);
   EXPECT_EQ(track19["ids"][0], nlohmann::json({9, 1, 1, 1}));
   EXPECT_EQ(track19["ids"].size(), 16u);
+  EXPECT_EQ(track19["groups"], nlohmann::json({"C9 H1 R1-16 N1"}));
   EXPECT_EQ(track19["truncated"], false);
   EXPECT_EQ(track19["records"][0]["data_size"], 256);
 

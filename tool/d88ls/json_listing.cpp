@@ -4,6 +4,7 @@
 
 #include "cut_table.h"
 #include "text_format.h"
+#include "text_listing.h"
 
 namespace {
 
@@ -44,6 +45,7 @@ Json TrackJson(const TrackFacts& track) {
   return {{"track", track.track},
           {"offset", static_cast<uint32_t>(track.offset)},
           {"ids", std::move(ids)},
+          {"groups", IdGroups(track.records)},
           {"records", std::move(records)},
           {"truncated", track.truncated},
           {"notes", std::move(notes)}};
@@ -59,7 +61,9 @@ Json ImageJson(const ImageFacts& image) {
   }
   json["name_hex"] = Hex(reinterpret_cast<const uint8_t*>(image.name.data()),
                          image.name.size());
+  json["name_text"] = EscapeName(image.name);
   json["media_type"] = image.mediaType;
+  json["media_name"] = MediaTypeName(image.mediaType);
   json["disk_size"] = static_cast<uint32_t>(image.diskSize);
   Json tracks = Json::array();
   for (const TrackFacts& track : image.tracks) {
@@ -84,7 +88,8 @@ Json CutJson(const CutFacts& cut, const CutEntry& entry) {
           {"sectors", cut.sectors},
           {"of", cut.of},
           {"written", cut.written},
-          {"stop", std::move(stop)}};
+          {"stop", std::move(stop)},
+          {"summary", CutSummary(cut)}};
 }
 
 }  // namespace

@@ -189,8 +189,9 @@ std::vector<std::string> TrackLines(const TrackFacts& track) {
   return lines;
 }
 
-std::vector<std::string> CutLines(const CutFacts& cut) {
-  std::string text = cut.written ? "written" : "not written";
+std::string CutSummary(const CutFacts& cut) {
+  std::string text = Format("%s  %d of %d sectors, %s", cut.name, cut.sectors,
+                            cut.of, cut.written ? "written" : "not written");
   if (cut.stopped) {
     const StopFacts& stop = cut.stop;
     if (stop.reason == StopReason::kNoImage ||
@@ -202,9 +203,15 @@ std::vector<std::string> CutLines(const CutFacts& cut) {
               stop.text;
     }
   }
-  return WrapWords(
-      Format("  %s  %d of %d sectors, ", cut.name, cut.sectors, cut.of), text,
-      kCutIndent);
+  return text;
+}
+
+std::vector<std::string> CutLines(const CutFacts& cut) {
+  // The count stays on the first line: "  NAME  K of M sectors, ".
+  const std::string summary = CutSummary(cut);
+  const size_t head = summary.find("sectors, ") + 9;
+  return WrapWords("  " + summary.substr(0, head), summary.substr(head),
+                   kCutIndent);
 }
 
 void PrintText(const ListingFacts& facts, const char* path, std::FILE* out) {

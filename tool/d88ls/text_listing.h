@@ -31,7 +31,11 @@ std::vector<std::string> IdGroups(const std::vector<D88RecordHeader>& records);
 // continuation lines, then a line for each note.
 std::vector<std::string> TrackLines(const TrackFacts& track);
 
-// The line for one cut, beginning "  NAME  K of M sectors", wrapped.
+// What d88cut does with one cut, unwrapped: "PROG  96 of 96 sectors,
+// written", and where and why the run stops when it stops early.
+std::string CutSummary(const CutFacts& cut);
+
+// The lines for one cut: "  " and CutSummary, wrapped.
 std::vector<std::string> CutLines(const CutFacts& cut);
 
 // Prints the whole listing to `out`; `path` names the file when it holds
