@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Runs the page's tests in Debian's Chromium: installs playwright-core from
+# the npm registry into WORK (from the lock file; it downloads no browser)
+# and runs page.test.mjs with Node's test runner.
+#
+#   run.sh SITE_DIR NATIVE_BUILD_DIR WORK_DIR
+set -euo pipefail
+site="$(realpath "$1")"
+native="$(realpath "$2")"
+work="$3"
+here="$(cd "$(dirname "$0")" && pwd)"
+
+for program in make_sample d88cut d88ls; do
+  if [ ! -x "$native/$program" ]; then
+    echo "no native $program in $native: build the default preset first" >&2
+    exit 1
+  fi
+done
+mkdir -p "$work"
+cp "$here/package.json" "$here/package-lock.json" "$here/page.test.mjs" "$work/"
+cd "$work"
+npm ci --no-audit --no-fund --loglevel=error
+SITE_DIR="$site" NATIVE_DIR="$native" OUT_DIR="$work" \
+  node --test --test-reporter=spec page.test.mjs
