@@ -14,6 +14,7 @@ WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES
 if [ "${1:-}" = wineserver ]; then
   shift
+  mkdir -p "$WINEPREFIX"
   exec wineserver "$@"
 fi
 exec wine "$@"
