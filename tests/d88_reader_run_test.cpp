@@ -11,7 +11,7 @@
 
 #include "d88_image_writer.h"
 #include "d88_reader.h"
-#include "scratch_dir.h"
+#include "loaded_reader.h"
 
 namespace {
 
@@ -51,15 +51,8 @@ std::string Describe(const RunArgs& run) {
          std::to_string(run.n) + ", length " + std::to_string(run.length);
 }
 
-class RunTest : public testing::Test {
+class RunTest : public d88test::LoadedReaderTest {
  protected:
-  void Load(const Bytes& image) {
-    const std::string path = dir.File("image" + std::to_string(files++));
-    ASSERT_TRUE(d88image::WriteFile(path, image));
-    ASSERT_TRUE(reader.Open(path.c_str()));
-    ASSERT_TRUE(reader.SelectImage(0));
-  }
-
   // Runs `run` both ways into buffers that start alike; true when the
   // counts and every byte of the buffers agree.
   bool SameBothWays(const RunArgs& run) {
@@ -76,10 +69,6 @@ class RunTest : public testing::Test {
     EXPECT_EQ(single, separate) << Describe(run);
     return got == expected && single == separate;
   }
-
-  d88test::ScratchDir dir;
-  int files = 0;
-  D88Reader reader;
 };
 
 TEST_F(RunTest, OneWalkPerTrackReadsWhatSeparateSearchesRead) {

@@ -10,6 +10,7 @@
 
 #include "d88_image_writer.h"
 #include "d88_reader.h"
+#include "loaded_reader.h"
 #include "scratch_dir.h"
 
 namespace {
@@ -77,20 +78,7 @@ std::vector<std::tuple<int, int, int>> operator+(
   return a;
 }
 
-class SectorTest : public testing::Test {
- protected:
-  // Opens `image` and selects its first disk image.
-  void Load(const Bytes& image) {
-    const std::string path = dir.File("image" + std::to_string(files++));
-    ASSERT_TRUE(d88image::WriteFile(path, image));
-    ASSERT_TRUE(reader.Open(path.c_str()));
-    ASSERT_TRUE(reader.SelectImage(0));
-  }
-
-  d88test::ScratchDir dir;
-  int files = 0;
-  D88Reader reader;
-};
+using SectorTest = d88test::LoadedReaderTest;
 
 TEST_F(SectorTest, ReadSectorMatchesTheWholeId) {
   Load(d88image::Make2DImage().Build());

@@ -46,53 +46,16 @@ std::string GroupText(const D88RecordHeader& first, int32_t lastR,
   return text;
 }
 
-// `first` followed by `pieces` joined with ", ", wrapped to kLineWidth;
+// `first` followed by `words` joined with spaces, wrapped to kLineWidth;
 // each continuation line starts with `indent`. `first` ends with whatever
-// separates it from the first piece.
+// separates it from the first word.
 std::vector<std::string> Wrap(std::string first,
-                              const std::vector<std::string>& pieces,
+                              const std::vector<std::string>& words,
                               const char* indent) {
   std::vector<std::string> lines;
   std::string line = std::move(first);
   bool empty = true;
-  for (size_t i = 0; i < pieces.size(); ++i) {
-    const std::string& piece = pieces[i];
-    const bool last = i + 1 == pieces.size();
-    const size_t width = piece.size() + (last ? 0 : 1);
-    if (!empty && line.size() + 1 + width > kLineWidth) {
-      lines.push_back(line);
-      line = indent;
-      empty = true;
-    }
-    if (!empty) {
-      line += ' ';
-    }
-    line += piece;
-    if (!last) {
-      line += ',';
-    }
-    empty = false;
-  }
-  lines.push_back(line);
-  return lines;
-}
-
-// Words of `text`, wrapped: the first line starts with `first` (which ends
-// with whatever separates it from the first word), the others with
-// `indent`.
-std::vector<std::string> WrapWords(const std::string& first,
-                                   const std::string& text,
-                                   const char* indent) {
-  std::vector<std::string> lines;
-  std::string line = first;
-  bool empty = true;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find(' ', start);
-    if (end == std::string::npos) {
-      end = text.size();
-    }
-    const std::string word = text.substr(start, end - start);
+  for (const std::string& word : words) {
     if (!empty && line.size() + 1 + word.size() > kLineWidth) {
       lines.push_back(line);
       line = indent;
@@ -103,10 +66,30 @@ std::vector<std::string> WrapWords(const std::string& first,
     }
     line += word;
     empty = false;
-    start = end + 1;
   }
   lines.push_back(line);
   return lines;
+}
+
+// The pieces of a list, each but the last with its comma, to wrap as words.
+std::vector<std::string> ListWords(std::vector<std::string> pieces) {
+  for (size_t i = 0; i + 1 < pieces.size(); ++i) {
+    pieces[i] += ',';
+  }
+  return pieces;
+}
+
+std::vector<std::string> Words(const std::string& text) {
+  std::vector<std::string> words;
+  for (size_t start = 0; start < text.size();) {
+    size_t end = text.find(' ', start);
+    if (end == std::string::npos) {
+      end = text.size();
+    }
+    words.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return words;
 }
 
 void PrintLines(const std::vector<std::string>& lines, std::FILE* out) {
@@ -178,11 +161,11 @@ std::vector<std::string> TrackLines(const TrackFacts& track) {
     lines = Wrap(Format("%3d  %d%s %s  ", track.track, listed,
                         track.truncated ? "+" : "",
                         listed == 1 && !track.truncated ? "sector" : "sectors"),
-                 IdGroups(track.records), kTrackIndent);
+                 ListWords(IdGroups(track.records)), kTrackIndent);
   }
   for (const TrackNote& note : track.notes) {
-    for (std::string& line : WrapWords(
-             std::string(kTrackIndent) + "note: ", note.text, kTrackIndent)) {
+    for (std::string& line : Wrap(std::string(kTrackIndent) + "note: ",
+                                  Words(note.text), kTrackIndent)) {
       lines.push_back(std::move(line));
     }
   }
@@ -210,8 +193,8 @@ std::vector<std::string> CutLines(const CutFacts& cut) {
   // The count stays on the first line: "  NAME  K of M sectors, ".
   const std::string summary = CutSummary(cut);
   const size_t head = summary.find("sectors, ") + 9;
-  return WrapWords("  " + summary.substr(0, head), summary.substr(head),
-                   kCutIndent);
+  return Wrap("  " + summary.substr(0, head), Words(summary.substr(head)),
+              kCutIndent);
 }
 
 void PrintText(const ListingFacts& facts, const char* path, std::FILE* out) {
