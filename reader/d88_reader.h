@@ -162,6 +162,9 @@ class D88READER_EXPORT D88Reader {
   const uint8_t* Peek(int64_t position, int32_t size);
   // Peek's way when the bytes are not in the window yet.
   const uint8_t* Refill(int64_t position, int32_t size);
+  // Drops the window and moves the stream to `position`; false when it
+  // cannot get there.
+  bool SeekTo(int64_t position);
   // Copies `size` bytes at file position `position` to `out`; returns the
   // number that exist (fewer where the file ends).
   int32_t Copy(int64_t position, uint8_t* out, int32_t size);

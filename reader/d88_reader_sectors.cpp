@@ -62,9 +62,7 @@ const uint8_t* D88Reader::Refill(int64_t position, int32_t size) {
     kept = static_cast<int32_t>(end - position);
     std::memmove(window, window + (position - windowStart),
                  static_cast<size_t>(kept));
-  } else if (position > LONG_MAX ||
-             std::fseek(file, static_cast<long>(position), SEEK_SET) != 0) {
-    DropWindow();
+  } else if (!SeekTo(position)) {
     return nullptr;
   }
   windowStart = position;
@@ -74,29 +72,34 @@ const uint8_t* D88Reader::Refill(int64_t position, int32_t size) {
   return windowLength >= size ? window : nullptr;
 }
 
+bool D88Reader::SeekTo(int64_t position) {
+  DropWindow();
+  return position <= LONG_MAX &&
+         std::fseek(file, static_cast<long>(position), SEEK_SET) == 0;
+}
+
 int32_t D88Reader::Copy(int64_t position, uint8_t* out, int32_t size) {
   if (size > kWindowSize) {
     // Larger than the window: straight from the file.
-    DropWindow();
-    if (position > LONG_MAX ||
-        std::fseek(file, static_cast<long>(position), SEEK_SET) != 0) {
+    if (!SeekTo(position)) {
       return 0;
     }
     return static_cast<int32_t>(
         std::fread(out, 1, static_cast<size_t>(size), file));
   }
-  // Where the file ends inside the range, what exists of it is copied.
+  const uint8_t* bytes = Peek(position, size);
   int32_t got = size;
-  const uint8_t* bytes = nullptr;
-  while (got > 0 && (bytes = Peek(position, got)) == nullptr) {
+  if (bytes == nullptr) {
+    // The file ends inside the range: the window holds what exists of it,
+    // if anything.
     const int64_t end = windowStart + windowLength;
-    got = windowStart >= 0 && position >= windowStart && position < end
-              ? static_cast<int32_t>(end - position)
-              : 0;
+    if (windowStart < 0 || position < windowStart || position >= end) {
+      return 0;
+    }
+    bytes = window + (position - windowStart);
+    got = static_cast<int32_t>(end - position);
   }
-  if (got > 0) {
-    std::memcpy(out, bytes, static_cast<size_t>(got));
-  }
+  std::memcpy(out, bytes, static_cast<size_t>(got));
   return got;
 }
 
@@ -180,9 +183,6 @@ int32_t D88Reader::ReadSectors(int32_t track, int32_t c, int32_t h, int32_t r,
   int32_t chunk = 128 << n;
   int32_t total = 0;
   while (total < length) {
-    if (length - total < chunk) {
-      chunk = length - total;
-    }
     // The run's next sectors on this track: R counts up until the run
     // wraps to the next track, or has all it wants.
     int32_t wanted[kMaxPendingIds];

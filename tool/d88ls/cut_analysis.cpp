@@ -120,34 +120,34 @@ std::vector<CutFacts> GatherCuts(D88Reader& reader) {
     const int32_t wanted = cut.skip + cut.length;
     facts.of = (wanted + chunk - 1) / chunk;
 
-    // The tracks the whole run covers.
-    int32_t track = cut.track;
-    int32_t c = cut.c;
-    int32_t h = cut.h;
-    int32_t r = cut.r;
-    for (int32_t k = 0; k < facts.of; ++k) {
-      if (facts.tracks.empty() || facts.tracks.back() != track) {
-        facts.tracks.push_back(track);
-      }
-      reader.NextSector(track, c, h, r);
-    }
-
     std::vector<uint8_t> buffer(static_cast<size_t>(wanted));
     const int32_t got = reader.ReadSectors(cut.track, cut.c, cut.h, cut.r,
                                            cut.n, buffer.data(), wanted);
     facts.sectors = got / chunk;
     facts.written = got > 0;
-    if (facts.sectors < facts.of) {
-      facts.stopped = true;
-      StopFacts& stop = facts.stop;
-      stop.track = cut.track;
-      stop.c = cut.c;
-      stop.h = cut.h;
-      stop.r = cut.r;
-      stop.n = cut.n;
-      for (int32_t k = 0; k < facts.sectors; ++k) {
-        reader.NextSector(stop.track, stop.c, stop.h, stop.r);
+    facts.stopped = facts.sectors < facts.of;
+
+    // One step through the whole run: the tracks it covers, and the sector
+    // it wanted when it stopped.
+    StopFacts& stop = facts.stop;
+    int32_t track = cut.track;
+    int32_t c = cut.c;
+    int32_t h = cut.h;
+    int32_t r = cut.r;
+    for (int32_t k = 0; k < facts.of; ++k) {
+      if (k == facts.sectors) {
+        stop.track = track;
+        stop.c = c;
+        stop.h = h;
+        stop.r = r;
+        stop.n = cut.n;
       }
+      if (facts.tracks.empty() || facts.tracks.back() != track) {
+        facts.tracks.push_back(track);
+      }
+      reader.NextSector(track, c, h, r);
+    }
+    if (facts.stopped) {
       if (reader.GetImageCount() == 0) {
         SetReason(stop, StopReason::kNoImage, "no-image",
                   "the file holds no complete disk image");

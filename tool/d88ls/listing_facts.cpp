@@ -9,18 +9,6 @@
 
 namespace {
 
-// 128 << n, or -1 for a size code whose length no 16-bit data size can hold.
-int32_t SectorLength(int32_t n) { return n <= 9 ? 128 << n : -1; }
-
-bool HasFlags(const D88RecordHeader& record) {
-  for (const uint8_t byte : record.flags) {
-    if (byte != 0) {
-      return true;
-    }
-  }
-  return false;
-}
-
 const char* Plural(int32_t count, const char* one, const char* many) {
   return count == 1 ? one : many;
 }
@@ -180,6 +168,17 @@ void NoteEntries(ImageFacts& image) {
 }
 
 }  // namespace
+
+int32_t SectorLength(int32_t n) { return n <= 9 ? 128 << n : -1; }
+
+bool HasFlags(const D88RecordHeader& record) {
+  for (const uint8_t byte : record.flags) {
+    if (byte != 0) {
+      return true;
+    }
+  }
+  return false;
+}
 
 TrackFacts GatherTrack(D88Reader& reader, int32_t track) {
   TrackFacts facts;

@@ -54,6 +54,13 @@ struct ListingFacts {
   std::vector<CutFacts> cuts;
 };
 
+// 128 << n, the data a sector of size code `n` holds; -1 for a size code
+// whose length no 16-bit data size can hold.
+int32_t SectorLength(int32_t n);
+
+// True when any of the record's uninterpreted header bytes is not zero.
+bool HasFlags(const D88RecordHeader& record);
+
 // Gathers everything about the file open in `reader`, selecting each image
 // in turn; leaves the reader with d88cut's image and sector range selected.
 ListingFacts GatherFacts(D88Reader& reader);

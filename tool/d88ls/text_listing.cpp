@@ -29,14 +29,10 @@ std::string GroupText(const D88RecordHeader& first, int32_t lastR,
     text += Format(" x%d", repeats);
   }
   // Sizes no size code gives are shown with the group.
-  if (first.n > 9 || first.dataSize != 128 << first.n) {
+  if (first.dataSize != SectorLength(first.n)) {
     text += Format(" (%d bytes)", first.dataSize);
   }
-  bool flagged = false;
-  for (const uint8_t byte : first.flags) {
-    flagged = flagged || byte != 0;
-  }
-  if (flagged) {
+  if (HasFlags(first)) {
     text += " [flags";
     for (const uint8_t byte : first.flags) {
       text += Format(" %02X", byte);
