@@ -248,6 +248,9 @@ test('the keyboard alone chooses, cuts, downloads and walks the map', async () =
   const sample = makeSample('keyboard.d88');
   const expected = nativeCut(sample);
   const { page, context } = await openPage();
+  // Listening turns on Playwright's interception of file choosers; it is
+  // done before the keys are pressed, since turning it on is not awaited.
+  const chooserShown = page.waitForEvent('filechooser');
   const focused = () => page.evaluate(() => {
     const active = document.activeElement;
     return active.id || active.getAttribute('download') || active.dataset.track || active.tagName;
@@ -261,8 +264,8 @@ test('the keyboard alone chooses, cuts, downloads and walks the map', async () =
   };
 
   await tabTo('image-file');
-  const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.keyboard.press('Space')]);
-  await chooser.setFiles(sample);
+  await page.keyboard.press('Space');
+  await (await chooserShown).setFiles(sample);
   await page.waitForSelector('body[data-state="done"]');
 
   await tabTo('PROG');
