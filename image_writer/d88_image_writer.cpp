@@ -61,9 +61,36 @@ ImageBuilder& ImageBuilder::SetMediaType(uint8_t type) {
   return *this;
 }
 
+ImageBuilder& ImageBuilder::SetWriteProtect(uint8_t flag) {
+  writeProtect = flag;
+  return *this;
+}
+
+ImageBuilder& ImageBuilder::SetTableEntries(int count) {
+  tableEntries = count;
+  return *this;
+}
+
 ImageBuilder& ImageBuilder::AddTrack(int index,
                                      std::vector<SectorRecord> records) {
-  tracks.emplace_back(index, std::move(records));
+  tracks.push_back({index, std::move(records), {}});
+  return *this;
+}
+
+ImageBuilder& ImageBuilder::ReplaceTrack(int index,
+                                         std::vector<SectorRecord> records) {
+  for (Track& track : tracks) {
+    if (track.index == index) {
+      track.records = std::move(records);
+      track.raw.clear();
+      return *this;
+    }
+  }
+  return AddTrack(index, std::move(records));
+}
+
+ImageBuilder& ImageBuilder::AddRawTrack(int index, Bytes bytes) {
+  tracks.push_back({index, {}, std::move(bytes)});
   return *this;
 }
 
@@ -78,15 +105,23 @@ ImageBuilder& ImageBuilder::SetDiskSize(uint32_t size) {
 }
 
 Bytes ImageBuilder::Build() const {
-  Bytes image(static_cast<size_t>(kImageHeaderSize), 0);
+  // A short table ends the header early; the first track's bytes then take
+  // the place of the entries past it.
+  const size_t headerSize = tableEntries < kTrackCount
+                                ? TableEntry(tableEntries)
+                                : static_cast<size_t>(kImageHeaderSize);
+  Bytes image(std::max(headerSize, static_cast<size_t>(kImageHeaderSize)), 0);
   for (size_t i = 0; i < name.size(); ++i) {
     image[kNameOffset + i] = static_cast<uint8_t>(name[i]);
   }
+  image[kWriteProtectOffset] = writeProtect;
   image[kMediaTypeOffset] = mediaType;
-  for (const auto& [index, records] : tracks) {
+  image.resize(headerSize);
+  for (const auto& [index, records, raw] : tracks) {
     if (InTable(index)) {
       PutLe32(image, TableEntry(index), static_cast<uint32_t>(image.size()));
     }
+    Append(image, raw);
     for (const SectorRecord& record : records) {
       Bytes header(static_cast<size_t>(kSectorHeaderSize), 0);
       header[0] = record.c;
@@ -107,6 +142,9 @@ Bytes ImageBuilder::Build() const {
     if (InTable(index)) {
       PutLe32(image, TableEntry(index), offset);
     }
+  }
+  if (image.size() < static_cast<size_t>(kImageHeaderSize)) {
+    image.resize(kImageHeaderSize, 0);
   }
   PutLe32(image, kDiskSizeOffset,
           diskSize.value_or(static_cast<uint32_t>(image.size())));

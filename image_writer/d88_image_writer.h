@@ -47,10 +47,24 @@ class ImageBuilder {
   // Up to 16 raw bytes; the rest of the name field stays NUL.
   ImageBuilder& SetName(std::string_view text);
   ImageBuilder& SetMediaType(uint8_t type);
+  // Header byte 26: 0x10 write-protected, 0 not.
+  ImageBuilder& SetWriteProtect(uint8_t flag);
+  // Keeps a track table of `count` entries instead of 164: the first track
+  // is stored right after entry count - 1, inside the 688 bytes a full
+  // table would take, as some images have it. Tracks must then have
+  // indexes below `count`.
+  ImageBuilder& SetTableEntries(int count);
   // Tracks are stored in the order they are added; the table entry of
   // `index` points at the first record. A track whose index is outside the
   // table (0 to 163) is stored without an entry.
   ImageBuilder& AddTrack(int index, std::vector<SectorRecord> records);
+  // Replaces the records of the track added with `index`, where it is
+  // stored, so that the tracks stored after it follow right after the new
+  // records; adds the track when there is none.
+  ImageBuilder& ReplaceTrack(int index, std::vector<SectorRecord> records);
+  // Stores `bytes` as a track, as they are: zeros for a track that was
+  // never formatted, for example.
+  ImageBuilder& AddRawTrack(int index, Bytes bytes);
   // Replaces a table entry after layout (0 makes the track absent); an
   // index outside the table changes nothing.
   ImageBuilder& SetTrackOffset(int index, uint32_t offset);
@@ -62,7 +76,15 @@ class ImageBuilder {
  private:
   std::string name;
   uint8_t mediaType = 0;
-  std::vector<std::pair<int, std::vector<SectorRecord>>> tracks;
+  uint8_t writeProtect = 0;
+  int tableEntries = 164;
+  // Each track as records, or as raw bytes when it has none.
+  struct Track {
+    int index;
+    std::vector<SectorRecord> records;
+    Bytes raw;
+  };
+  std::vector<Track> tracks;
   std::vector<std::pair<int, uint32_t>> offsetOverrides;
   std::optional<uint32_t> diskSize;
 };
