@@ -25,6 +25,7 @@ D88Reader::D88Reader()
       imageOffset(0),
       trackOffsets(),
       mediaType(-1),
+      writeProtect(-1),
       diskName(),
       windowStart(-1),
       windowLength(0),
@@ -43,6 +44,7 @@ void D88Reader::Close() {
   imageCount = 0;
   reserved = -1;
   mediaType = -1;
+  writeProtect = -1;
 }
 
 bool D88Reader::Open(const char* path) {
@@ -115,6 +117,7 @@ bool D88Reader::SelectImage(int32_t index) {
   imageOffset = -1;
   reserved = -1;
   mediaType = -1;
+  writeProtect = -1;
   diskSize = 0;
   diskName[0] = '\0';
   // Whatever is read for this selection comes from the file as it is now.
@@ -136,6 +139,7 @@ bool D88Reader::SelectImage(int32_t index) {
         ReadLe32(header + kTrackTableOffset + static_cast<ptrdiff_t>(4) * t);
   }
   mediaType = header[kMediaTypeOffset];
+  writeProtect = header[kWriteProtectOffset];
   diskSize = ReadLe32(header + kDiskSizeOffset);
   // The name ends at its first NUL; the rest of the 16 bytes are cleared and
   // the 17th byte is the terminator, NUL since construction.
@@ -159,6 +163,27 @@ const char* D88Reader::GetDiskName() const { return diskName; }
 int32_t D88Reader::GetMediaType() const { return mediaType; }
 
 int32_t D88Reader::GetDiskSize() const { return diskSize; }
+
+int32_t D88Reader::GetWriteProtect() const { return writeProtect; }
+
+int32_t D88Reader::GetImageOffset() const {
+  return mediaType < 0 ? -1 : imageOffset;
+}
+
+int64_t D88Reader::GetFileSize() {
+  if (file == nullptr) {
+    return -1;
+  }
+  // The stream moves: what the window holds no longer sits before it.
+  DropWindow();
+  if (std::fseek(file, 0, SEEK_END) != 0) {
+    return -1;
+  }
+  // Where a long cannot hold the size, ftell fails at the end of a file
+  // that is larger than the reader reads anyway.
+  const long size = std::ftell(file);
+  return size < 0 || size > kMaxFileSize ? kMaxFileSize : size;
+}
 
 int32_t D88Reader::GetReserved() const { return reserved; }
 

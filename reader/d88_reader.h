@@ -13,10 +13,11 @@
 //
 // The reader never prints and keeps no error code: every operation reports
 // failure as `false` or as a count of 0. It allocates nothing and throws
-// nothing. It reads the file through a 64 KiB window it holds as a member
-// (about 66 KiB in all: small enough for a caller's stack, though static
-// storage suits it as well), and keeps a single file position, so calls
-// must not overlap. The file must not change while it is open.
+// nothing. It reads the file through a 64 KiB window it holds as a member,
+// so a reader is about 66 KiB: give it static storage or a heap allocation
+// of the caller's (a thread's stack may be smaller; WebAssembly's default
+// stack is 64 KiB). It keeps a single file position, so calls must not
+// overlap. The file must not change while it is open.
 #ifndef D88CUT_READER_D88_READER_H_
 #define D88CUT_READER_D88_READER_H_
 
@@ -28,7 +29,8 @@
 
 // One sector record header as it is stored, for listings: where it lies,
 // the sector ID, the record count it claims for its track, the size of the
-// data after it, and the eight header bytes the reader does not interpret.
+// data after it, and header bytes 6 to 13, which the reader's walks do not
+// use; the accessors name them.
 struct D88RecordHeader {
   // Offset of the record's first byte from the start of its disk image.
   int64_t offset;
@@ -42,10 +44,111 @@ struct D88RecordHeader {
   int32_t dataSize;
   // Header bytes 6 to 13, raw.
   uint8_t flags[kSectorFlagsSize];
+
+  // Byte 6: kDensityDouble (MFM) or kDensitySingle (FM); other values are
+  // not defined by the format.
+  uint8_t Density() const { return flags[kDensityOffset - kSectorFlagsOffset]; }
+  // Byte 7: kDeletedMark when the sector carries a deleted-data mark, else 0.
+  uint8_t DeletedMark() const {
+    return flags[kDeletedMarkOffset - kSectorFlagsOffset];
+  }
+  // Byte 8: the status the drive reported (kStatusOk, kStatusDataCrcError,
+  // ...).
+  uint8_t Status() const { return flags[kStatusOffset - kSectorFlagsOffset]; }
+  // Bytes 9 to 13, reserved: 5 bytes.
+  const uint8_t* Reserved() const {
+    return flags + (kStatusOffset + 1 - kSectorFlagsOffset);
+  }
+};
+
+// Why a sector is not where a read looks for it, or why a run of sectors
+// stops. Every sector operation ends in one of these; a read reports it
+// only as a short count, the Locate functions name it.
+enum class D88Stop : int32_t {
+  kNone = 0,             // found; for a run: it got every byte it wanted
+  kNoImage,              // no file is open, or no image is selected
+  kBadSizeCode,          // a run's size code is outside 0 to 23
+  kTrackOutsideTable,    // the track index is outside 0 to kTrackCount - 1
+  kTrackAbsent,          // the track's table entry is 0
+  kTrackPastImage,       // the entry is greater than the image's disk size
+  kDiskSizeUnusable,     // the disk size field is 2 GiB or more: every
+                         // entry counts as past it
+  kTrackUnreachable,     // the entry is 2 GiB or more, or leads past 2 GiB
+                         // into the file
+  kFileEndsBeforeTrack,  // the file ends before the track's first header
+  kFileEndsInWalk,       // the file ends inside a later record header
+  kZeroCount,            // the walk ends at a record claiming 0 records
+  kLastRecord,           // the walk ends at the record its count names the
+                         // last, without the sector
+  kShortData,            // the sector's data is shorter than the run's
+                         // chunk
+  kFileEndsInData,       // the file ends inside the bytes to read
+};
+
+// Where a sector lies, or how its search ended.
+struct D88SectorLocation {
+  D88Stop stop;
+  // File offset of the track's first record; -1 when the lookup of the
+  // track failed.
+  int64_t trackStart;
+  // Records the walk read, the one that matched or ended it included.
+  int32_t records;
+  // The record that matched, or that ended the walk (kZeroCount,
+  // kLastRecord): its file offset, the count it claims and its data size.
+  // The data follows the 16-byte header. Zero when there is none.
+  int64_t recordOffset;
+  int32_t sectorCount;
+  int32_t dataSize;
+};
+
+// One piece of a run: where the bytes lie in the file, how many there are,
+// and the record they belong to.
+struct D88Chunk {
+  int64_t offset;  // file offset of the first byte
+  int32_t length;  // bytes the run takes from there
+  // False for the piece of the sector that ended the run (data shorter than
+  // the chunk, or cut short by the end of the file): ReadSectors copies it
+  // into the buffer without counting it.
+  bool whole;
+  int32_t track;
+  uint8_t c;
+  uint8_t h;
+  uint8_t r;
+  uint8_t n;
+  // The record's position in its track's walk, from 0.
+  int32_t record;
+};
+
+// What LocateSectors finds: the chunks ReadSectors would read, and where
+// and why the run stops.
+struct D88RunMap {
+  // In: room for the chunks. A run of `length` bytes of 128 << n byte
+  // sectors has at most (length + chunk - 1) / chunk of them.
+  D88Chunk* chunks;
+  int32_t capacity;
+  // Out: chunks found (those beyond `capacity` are counted but not
+  // stored), and the bytes in whole chunks: what ReadSectors returns.
+  int32_t count;
+  int32_t total;
+  // Why the run stops (kNone: it got everything), the sector it wanted
+  // then, and how that sector's search ended.
+  D88Stop stop;
+  int32_t track;
+  int32_t c;
+  int32_t h;
+  int32_t r;
+  int32_t n;
+  D88SectorLocation where;
 };
 
 class D88READER_EXPORT D88Reader {
  public:
+  // The reader reads no byte at or past this file position, whatever the
+  // platform's file offsets can reach, so that every platform reads the
+  // same bytes. A D88 file's offsets are 32-bit; only a walk through a
+  // damaged track could go further.
+  static constexpr int64_t kMaxFileSize = INT32_MAX;
+
   D88Reader();
   ~D88Reader();
 
@@ -89,6 +192,18 @@ class D88READER_EXPORT D88Reader {
   // Disk size field of the selected image, 0 after a selection that failed.
   // Negative for a field of 2 GiB or more.
   int32_t GetDiskSize() const;
+
+  // Header byte 26 of the selected image: kWriteProtected when the disk is
+  // write-protected, 0 when not (other values are not defined). -1 with
+  // none selected.
+  int32_t GetWriteProtect() const;
+
+  // File offset of the selected image's first byte; -1 with none selected.
+  int32_t GetImageOffset() const;
+
+  // The size of the open file in bytes, at most kMaxFileSize; -1 with no
+  // file open or when it cannot be told.
+  int64_t GetFileSize();
 
   // Reserved; nothing assigns it a value of its own, so it is always -1.
   int32_t GetReserved() const;
@@ -143,10 +258,33 @@ class D88READER_EXPORT D88Reader {
   int32_t ReadRecordHeaders(int32_t track, D88RecordHeader* headers,
                             int32_t count);
 
+  // Copies the data of a record that ReadRecordHeaders listed for the
+  // selected image: at most `length` bytes. Returns the bytes that arrived.
+  int32_t ReadRecordData(const D88RecordHeader& header, uint8_t* buffer,
+                         int32_t length);
+
+  // The reads above answer with a count; these say where the bytes are, or
+  // why they are not there, from the same walks.
+
+  // Looks up `track`: true when its first record header can be read;
+  // otherwise `where.stop` tells why not.
+  bool LocateTrack(int32_t track, D88SectorLocation& where);
+
+  // Finds the sector ReadSector would copy: true and its record, or false
+  // and how the search ended.
+  bool LocateSector(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n,
+                    D88SectorLocation& where);
+
+  // Walks the run ReadSectors(track, c, h, r, n, buffer, length) would
+  // read, without reading its data, and fills `map`. Returns map.total,
+  // which is what ReadSectors returns.
+  int32_t LocateSectors(int32_t track, int32_t c, int32_t h, int32_t r,
+                        int32_t n, int32_t length, D88RunMap& map);
+
  private:
   // Bytes of the file the reader keeps at hand: walks read record headers
   // from here, so that passing a record costs no system call and a track is
-  // read with one seek. 64 KiB: a reader still fits on a caller's stack.
+  // read with one seek. A record's data (at most 65,535 bytes) always fits.
   static constexpr int32_t kWindowSize = 65536;
 
   struct RecordHeader;
@@ -165,12 +303,22 @@ class D88READER_EXPORT D88Reader {
   // Drops the window and moves the stream to `position`; false when it
   // cannot get there.
   bool SeekTo(int64_t position);
-  // Copies `size` bytes at file position `position` to `out`; returns the
-  // number that exist (fewer where the file ends).
+  // Copies `size` bytes (at most kWindowSize) at file position `position`
+  // to `out`, or only counts them when `out` is nullptr; returns the number
+  // that exist (fewer where the file ends).
   int32_t Copy(int64_t position, uint8_t* out, int32_t size);
-  // Starts a walk at the first record of `track`; false when the track is
-  // absent or cannot be reached.
-  bool StartWalk(int32_t track, Walk& walk) const;
+  // Starts a walk at the first record of `track`; kNone, or why the track
+  // cannot be walked.
+  D88Stop StartWalk(int32_t track, Walk& walk) const;
+  // The search ReadSector makes: the first record with the ID, or why the
+  // walk ended without it.
+  bool Search(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n,
+              D88SectorLocation& where);
+  // The run ReadSectors reads: copies into `buffer` when it is not nullptr,
+  // maps the chunks into `map` when it is not nullptr. Returns the bytes in
+  // whole chunks.
+  int32_t Run(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n,
+              int32_t length, uint8_t* buffer, D88RunMap* map);
   // Reads the header of the walk's current record; false when the file
   // ends inside it.
   bool ReadRecordHeader(const Walk& walk, RecordHeader& record);
@@ -188,6 +336,7 @@ class D88READER_EXPORT D88Reader {
   int32_t imageOffset;
   int32_t trackOffsets[kTrackCount];
   int32_t mediaType;
+  int32_t writeProtect;
   char diskName[kNameSize + 1];
   // The window: windowLength bytes from file position windowStart.
   int64_t windowStart;

@@ -10,10 +10,10 @@
 
 namespace {
 
-// Most sector IDs one walk of a track looks for at once; a run that wants
-// more of one track (a sector range wider than this) walks it again for
-// the rest.
-constexpr int32_t kMaxPendingIds = 32;
+// Most sector IDs one walk of a track looks for at once. A run wants
+// consecutive R on a track, and R is one byte, so a wider batch could
+// never find more.
+constexpr int32_t kMaxBatch = 256;
 
 }  // namespace
 
@@ -48,11 +48,16 @@ inline const uint8_t* D88Reader::Peek(int64_t position, int32_t size) {
 
 // While the window holds bytes, the stream stands right after them: every
 // other read of the stream drops the window first. So the window can move
-// on through a track by reading on, without a seek.
+// on through a track by reading on, without a seek. It never holds a byte
+// at or past kMaxFileSize.
 const uint8_t* D88Reader::Refill(int64_t position, int32_t size) {
+  if (position < 0 || position >= kMaxFileSize) {
+    return nullptr;
+  }
   const int64_t end = windowStart + windowLength;
   const bool inside = windowStart >= 0 && position >= windowStart;
-  // A window shorter than its size ends where the file did.
+  // A window shorter than its size ends where the file (or the reader's
+  // reach) does.
   if (inside && windowLength < kWindowSize) {
     return nullptr;
   }
@@ -66,9 +71,12 @@ const uint8_t* D88Reader::Refill(int64_t position, int32_t size) {
     return nullptr;
   }
   windowStart = position;
-  windowLength = kept + static_cast<int32_t>(std::fread(
-                            window + kept, 1,
-                            static_cast<size_t>(kWindowSize - kept), file));
+  const int64_t reach = kMaxFileSize - position;
+  const int32_t room =
+      reach < kWindowSize ? static_cast<int32_t>(reach) : kWindowSize;
+  windowLength =
+      kept + static_cast<int32_t>(std::fread(
+                 window + kept, 1, static_cast<size_t>(room - kept), file));
   return windowLength >= size ? window : nullptr;
 }
 
@@ -79,13 +87,8 @@ bool D88Reader::SeekTo(int64_t position) {
 }
 
 int32_t D88Reader::Copy(int64_t position, uint8_t* out, int32_t size) {
-  if (size > kWindowSize) {
-    // Larger than the window: straight from the file.
-    if (!SeekTo(position)) {
-      return 0;
-    }
-    return static_cast<int32_t>(
-        std::fread(out, 1, static_cast<size_t>(size), file));
+  if (size <= 0) {
+    return 0;
   }
   const uint8_t* bytes = Peek(position, size);
   int32_t got = size;
@@ -99,26 +102,42 @@ int32_t D88Reader::Copy(int64_t position, uint8_t* out, int32_t size) {
     bytes = window + (position - windowStart);
     got = static_cast<int32_t>(end - position);
   }
-  std::memcpy(out, bytes, static_cast<size_t>(got));
+  if (out != nullptr) {
+    std::memcpy(out, bytes, static_cast<size_t>(got));
+  }
   return got;
 }
 
-bool D88Reader::StartWalk(int32_t track, Walk& walk) const {
-  if (file == nullptr || track < 0 || track >= kTrackCount) {
-    return false;
+D88Stop D88Reader::StartWalk(int32_t track, Walk& walk) const {
+  if (file == nullptr || imageOffset < 0) {
+    return D88Stop::kNoImage;
+  }
+  if (track < 0 || track >= kTrackCount) {
+    return D88Stop::kTrackOutsideTable;
   }
   // 0 marks an absent track. An entry past the disk size points outside the
   // image, and one of 2 GiB or more (negative here) cannot be reached; both
-  // count as absent. After a failed selection the disk size is 0, so no
-  // entry passes.
+  // count as absent. A disk size of 2 GiB or more is negative here, so every
+  // entry is past it. After a failed selection no image is selected.
   const int32_t offset = trackOffsets[track];
-  if (offset <= 0 || offset > diskSize || imageOffset < 0 ||
-      offset > INT32_MAX - imageOffset) {
-    return false;
+  if (offset == 0) {
+    return D88Stop::kTrackAbsent;
+  }
+  if (offset < 0) {
+    return D88Stop::kTrackUnreachable;
+  }
+  if (diskSize < 0) {
+    return D88Stop::kDiskSizeUnusable;
+  }
+  if (offset > diskSize) {
+    return D88Stop::kTrackPastImage;
+  }
+  if (offset > INT32_MAX - imageOffset) {
+    return D88Stop::kTrackUnreachable;
   }
   walk.position = static_cast<int64_t>(imageOffset) + offset;
   walk.index = 0;
-  return true;
+  return D88Stop::kNone;
 }
 
 inline bool D88Reader::ReadRecordHeader(const Walk& walk,
@@ -146,57 +165,141 @@ inline bool D88Reader::SkipToNextRecord(Walk& walk,
   return true;
 }
 
-int32_t D88Reader::ReadSector(int32_t track, int32_t c, int32_t h, int32_t r,
-                              int32_t n, uint8_t* buffer, int32_t length) {
+namespace {
+
+D88SectorLocation NoLocation(D88Stop stop) {
+  D88SectorLocation where{};
+  where.stop = stop;
+  where.trackStart = -1;
+  return where;
+}
+
+}  // namespace
+
+bool D88Reader::LocateTrack(int32_t track, D88SectorLocation& where) {
   Walk walk;
-  if (length <= 0 || !StartWalk(track, walk)) {
-    return 0;
+  where = NoLocation(StartWalk(track, walk));
+  if (where.stop != D88Stop::kNone) {
+    return false;
   }
+  where.trackStart = walk.position;
+  where.recordOffset = walk.position;
+  RecordHeader record;
+  if (!ReadRecordHeader(walk, record)) {
+    where.stop = D88Stop::kFileEndsBeforeTrack;
+    return false;
+  }
+  where.sectorCount = record.count;
+  where.dataSize = record.size;
+  return true;
+}
+
+bool D88Reader::Search(int32_t track, int32_t c, int32_t h, int32_t r,
+                       int32_t n, D88SectorLocation& where) {
+  Walk walk;
+  where = NoLocation(StartWalk(track, walk));
+  if (where.stop != D88Stop::kNone) {
+    return false;
+  }
+  where.trackStart = walk.position;
   // Every search starts at the track's first record. A walk has three ends:
   // a record claiming 0 records, the first record with the ID, and the
   // record whose position its count names the last. A file that ends
   // first ends it too.
   RecordHeader record;
   for (;;) {
-    if (!ReadRecordHeader(walk, record) || record.count == 0) {
-      return 0;
+    where.recordOffset = walk.position;
+    if (!ReadRecordHeader(walk, record)) {
+      where.stop = walk.index == 0 ? D88Stop::kFileEndsBeforeTrack
+                                   : D88Stop::kFileEndsInWalk;
+      where.records = walk.index;
+      where.sectorCount = 0;
+      where.dataSize = 0;
+      return false;
+    }
+    where.records = walk.index + 1;
+    where.sectorCount = record.count;
+    where.dataSize = record.size;
+    if (record.count == 0) {
+      where.stop = D88Stop::kZeroCount;
+      return false;
     }
     if (record.id[0] == c && record.id[1] == h && record.id[2] == r &&
         record.id[3] == n) {
-      // Only what actually arrived counts: a file that ends inside the data
-      // must not pass off the caller's old buffer bytes as sector data.
-      return Copy(record.data, buffer,
-                  record.size < length ? record.size : length);
+      return true;
     }
     if (!SkipToNextRecord(walk, record)) {
-      return 0;
+      where.stop = D88Stop::kLastRecord;
+      return false;
     }
   }
 }
 
-int32_t D88Reader::ReadSectors(int32_t track, int32_t c, int32_t h, int32_t r,
-                               int32_t n, uint8_t* buffer, int32_t length) {
-  // 128 << n must stay a positive int32_t.
-  if (n < 0 || n > 23) {
+int32_t D88Reader::ReadSector(int32_t track, int32_t c, int32_t h, int32_t r,
+                              int32_t n, uint8_t* buffer, int32_t length) {
+  D88SectorLocation where;
+  if (length <= 0 || !Search(track, c, h, r, n, where)) {
     return 0;
   }
-  int32_t chunk = 128 << n;
+  // Only what actually arrived counts: a file that ends inside the data
+  // must not pass off the caller's old buffer bytes as sector data.
+  return Copy(where.recordOffset + kSectorHeaderSize, buffer,
+              where.dataSize < length ? where.dataSize : length);
+}
+
+bool D88Reader::LocateSector(int32_t track, int32_t c, int32_t h, int32_t r,
+                             int32_t n, D88SectorLocation& where) {
+  return Search(track, c, h, r, n, where);
+}
+
+int32_t D88Reader::ReadSectors(int32_t track, int32_t c, int32_t h, int32_t r,
+                               int32_t n, uint8_t* buffer, int32_t length) {
+  return Run(track, c, h, r, n, length, buffer, nullptr);
+}
+
+int32_t D88Reader::LocateSectors(int32_t track, int32_t c, int32_t h, int32_t r,
+                                 int32_t n, int32_t length, D88RunMap& map) {
+  return Run(track, c, h, r, n, length, nullptr, &map);
+}
+
+int32_t D88Reader::Run(int32_t track, int32_t c, int32_t h, int32_t r,
+                       int32_t n, int32_t length, uint8_t* buffer,
+                       D88RunMap* map) {
   int32_t total = 0;
+  // Ends the run: what a map says about where and why.
+  auto stopAt = [&](const D88SectorLocation& where) {
+    if (map != nullptr) {
+      map->total = total;
+      map->stop = where.stop;
+      map->track = track;
+      map->c = c;
+      map->h = h;
+      map->r = r;
+      map->n = n;
+      map->where = where;
+    }
+    return total;
+  };
+  if (map != nullptr) {
+    map->count = 0;
+  }
+  // 128 << n must stay a positive int32_t.
+  if (n < 0 || n > 23) {
+    return stopAt(NoLocation(D88Stop::kBadSizeCode));
+  }
+  int32_t chunk = 128 << n;
   while (total < length) {
-    // The run's next sectors on this track: R counts up until the run
-    // wraps to the next track, or has all it wants.
-    int32_t wanted[kMaxPendingIds];
-    int32_t count = 0;
+    // The run's next sectors on this track: R counts up by one until the
+    // run wraps to the next track, or has all it wants.
     const int64_t left =
         (static_cast<int64_t>(length) - total + chunk - 1) / chunk;
-    for (int32_t next = r;;) {
-      wanted[count++] = next;
-      int32_t nextTrack = track;
-      int32_t nextC = c;
-      int32_t nextH = h;
-      NextSector(nextTrack, nextC, nextH, next);
-      if (count == kMaxPendingIds || count == left || nextTrack != track ||
-          nextH != h || next == wanted[count - 1]) {
+    int32_t count = 0;
+    for (int32_t nextTrack = track, nextC = c, nextH = h, nextR = r;;) {
+      ++count;
+      const int32_t before = nextR;
+      NextSector(nextTrack, nextC, nextH, nextR);
+      if (count == kMaxBatch || count == left || nextTrack != track ||
+          nextH != h || nextR != before + 1) {
         break;
       }
     }
@@ -204,27 +307,51 @@ int32_t D88Reader::ReadSectors(int32_t track, int32_t c, int32_t h, int32_t r,
     // One walk finds the first record of each wanted ID: what a search
     // from the first record for each would find, since a search ends at
     // its first match, and the walk's other ends do not depend on the ID.
-    int64_t data[kMaxPendingIds];
-    int32_t size[kMaxPendingIds];
-    bool found[kMaxPendingIds] = {};
+    // Sector k of the batch has R = r + k.
+    int64_t data[kMaxBatch];
+    int32_t size[kMaxBatch];
+    int32_t claims[kMaxBatch];
+    int32_t index[kMaxBatch];
+    bool found[kMaxBatch] = {};
     int32_t missing = count;
     Walk walk;
-    if (StartWalk(track, walk)) {
+    // How the walk ended, which is where every sector it did not find
+    // stops the run.
+    D88SectorLocation end = NoLocation(StartWalk(track, walk));
+    if (end.stop == D88Stop::kNone) {
+      end.trackStart = walk.position;
       RecordHeader record;
-      while (missing > 0 && ReadRecordHeader(walk, record) &&
-             record.count != 0) {
-        if (record.id[0] == c && record.id[1] == h && record.id[3] == n) {
-          for (int32_t k = 0; k < count; ++k) {
-            if (!found[k] && record.id[2] == wanted[k]) {
-              found[k] = true;
-              data[k] = record.data;
-              size[k] = record.size;
-              --missing;
-              break;
-            }
+      for (;;) {
+        end.recordOffset = walk.position;
+        if (!ReadRecordHeader(walk, record)) {
+          end.stop = walk.index == 0 ? D88Stop::kFileEndsBeforeTrack
+                                     : D88Stop::kFileEndsInWalk;
+          end.records = walk.index;
+          end.sectorCount = 0;
+          end.dataSize = 0;
+          break;
+        }
+        end.records = walk.index + 1;
+        end.sectorCount = record.count;
+        end.dataSize = record.size;
+        if (record.count == 0) {
+          end.stop = D88Stop::kZeroCount;
+          break;
+        }
+        const int64_t k = static_cast<int64_t>(record.id[2]) - r;
+        if (record.id[0] == c && record.id[1] == h && record.id[3] == n &&
+            k >= 0 && k < count && !found[k]) {
+          found[k] = true;
+          data[k] = record.data;
+          size[k] = record.size;
+          claims[k] = record.count;
+          index[k] = walk.index;
+          if (--missing == 0) {
+            break;
           }
         }
         if (!SkipToNextRecord(walk, record)) {
+          end.stop = D88Stop::kLastRecord;
           break;
         }
       }
@@ -236,15 +363,43 @@ int32_t D88Reader::ReadSectors(int32_t track, int32_t c, int32_t h, int32_t r,
       if (length - total < chunk) {
         chunk = length - total;
       }
-      if (!found[k] || Copy(data[k], buffer + total,
-                            size[k] < chunk ? size[k] : chunk) < chunk) {
-        return total;
+      if (!found[k]) {
+        return stopAt(end);
+      }
+      const int32_t wanted = size[k] < chunk ? size[k] : chunk;
+      const int32_t got =
+          Copy(data[k], buffer != nullptr ? buffer + total : nullptr, wanted);
+      if (map != nullptr && got > 0) {
+        if (map->count < map->capacity) {
+          D88Chunk& piece = map->chunks[map->count];
+          piece.offset = data[k];
+          piece.length = got;
+          piece.whole = got == chunk;
+          piece.track = track;
+          piece.c = static_cast<uint8_t>(c);
+          piece.h = static_cast<uint8_t>(h);
+          piece.r = static_cast<uint8_t>(r);
+          piece.n = static_cast<uint8_t>(n);
+          piece.record = index[k];
+        }
+        ++map->count;
+      }
+      if (got < chunk) {
+        D88SectorLocation where{};
+        where.stop =
+            got < wanted ? D88Stop::kFileEndsInData : D88Stop::kShortData;
+        where.trackStart = end.trackStart;
+        where.records = index[k] + 1;
+        where.recordOffset = data[k] - kSectorHeaderSize;
+        where.sectorCount = claims[k];
+        where.dataSize = size[k];
+        return stopAt(where);
       }
       total += chunk;
       NextSector(track, c, h, r);
     }
   }
-  return total;
+  return stopAt(NoLocation(D88Stop::kNone));
 }
 
 void D88Reader::NextSector(int32_t& track, int32_t& c, int32_t& h,
@@ -276,7 +431,7 @@ int32_t D88Reader::ReadSectorIds(int32_t track, uint8_t* buffer,
   // any other: it ends when the buffer is full, at the record whose
   // position its count names the last, or where the file ends.
   Walk walk;
-  if (!StartWalk(track, walk)) {
+  if (StartWalk(track, walk) != D88Stop::kNone) {
     return 0;
   }
   RecordHeader record;
@@ -297,7 +452,7 @@ int32_t D88Reader::ReadRecordHeaders(int32_t track, D88RecordHeader* headers,
                                      int32_t count) {
   // The same walk as ReadSectorIds.
   Walk walk;
-  if (count <= 0 || !StartWalk(track, walk)) {
+  if (count <= 0 || StartWalk(track, walk) != D88Stop::kNone) {
     return 0;
   }
   RecordHeader record;
@@ -320,4 +475,18 @@ int32_t D88Reader::ReadRecordHeaders(int32_t track, D88RecordHeader* headers,
     }
   }
   return listed;
+}
+
+int32_t D88Reader::ReadRecordData(const D88RecordHeader& header,
+                                  uint8_t* buffer, int32_t length) {
+  if (file == nullptr || imageOffset < 0 || length <= 0 || header.offset < 0 ||
+      header.dataSize <= 0) {
+    return 0;
+  }
+  // A data size field holds at most 65,535, which the window holds.
+  int32_t wanted = header.dataSize < length ? header.dataSize : length;
+  if (wanted > kWindowSize) {
+    wanted = kWindowSize;
+  }
+  return Copy(imageOffset + header.offset + kSectorHeaderSize, buffer, wanted);
 }

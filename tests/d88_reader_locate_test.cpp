@@ -1,0 +1,358 @@
+// The reader against an independent model of its walks over the file's
+// bytes (d88_reader_model.h): on images larger than its 64 KiB window,
+// with records straddling the window's edges and files cut at its
+// multiples, the reads and the maps of runs must be the model's, byte for
+// byte. Then the reasons Locate gives, the header fields it names, and the
+// 2 GiB bound every platform shares.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "d88_image_writer.h"
+#include "d88_reader.h"
+#include "d88_reader_model.h"
+#include "loaded_reader.h"
+
+namespace {
+
+using d88image::Bytes;
+using d88image::ImageBuilder;
+using d88image::MakeTrack;
+using d88image::SectorRecord;
+
+class LocateTest : public d88test::LoadedReaderTest {
+ protected:
+  // Every sector read, and a set of runs, by the reader and by the model;
+  // false at the first difference.
+  void SameAsModel(const Bytes& file, const std::string& what) {
+    SCOPED_TRACE(what);
+    Load(file);
+    d88test::ReaderModel model(file);
+    for (int32_t track = 0; track < 8; ++track) {
+      for (int32_t r = 0; r <= 18; ++r) {
+        for (const int32_t length : {1, 128, 256, 70000}) {
+          std::vector<uint8_t> got(70000, 0xA5);
+          std::vector<uint8_t> expected(70000, 0xA5);
+          const int32_t c = track / 2;
+          const int32_t h = track % 2;
+          ASSERT_EQ(
+              reader.ReadSector(track, c, h, r, 1, got.data(), length),
+              model.ReadSector(track, c, h, r, 1, expected.data(), length))
+              << track << " R" << r << " " << length;
+          ASSERT_EQ(got, expected) << track << " R" << r << " " << length;
+        }
+      }
+    }
+    for (const int32_t track : {0, 1, 3}) {
+      for (const int32_t r : {1, 7, 16}) {
+        for (const int32_t length : {256, 4000, 40 * 256, 200 * 256 + 3}) {
+          SameRun(model, track, r, length);
+        }
+      }
+    }
+  }
+
+  void SameRun(const d88test::ReaderModel& model, int32_t track, int32_t r,
+               int32_t length) {
+    const int32_t c = track / 2;
+    const int32_t h = track % 2;
+    std::vector<uint8_t> got(static_cast<size_t>(length), 0x5A);
+    std::vector<uint8_t> expected(static_cast<size_t>(length), 0x5A);
+    std::vector<D88Chunk> modelChunks;
+    D88Stop modelStop = D88Stop::kNone;
+    int32_t modelStopR = 0;
+    const int32_t total =
+        model.ReadSectors(track, c, h, r, 1, expected.data(), length,
+                          &modelChunks, &modelStop, &modelStopR);
+    ASSERT_EQ(reader.ReadSectors(track, c, h, r, 1, got.data(), length), total);
+    ASSERT_EQ(got, expected);
+
+    std::vector<D88Chunk> chunks(static_cast<size_t>(length / 256 + 2));
+    D88RunMap map{};
+    map.chunks = chunks.data();
+    map.capacity = static_cast<int32_t>(chunks.size());
+    ASSERT_EQ(reader.LocateSectors(track, c, h, r, 1, length, map), total);
+    EXPECT_EQ(map.total, total);
+    EXPECT_EQ(map.stop, modelStop);
+    if (modelStop != D88Stop::kNone) {
+      EXPECT_EQ(map.r, modelStopR);
+    }
+    ASSERT_EQ(map.count, static_cast<int32_t>(modelChunks.size()));
+    for (size_t i = 0; i < modelChunks.size(); ++i) {
+      EXPECT_EQ(chunks[i].offset, modelChunks[i].offset) << i;
+      EXPECT_EQ(chunks[i].length, modelChunks[i].length) << i;
+      EXPECT_EQ(chunks[i].whole, modelChunks[i].whole) << i;
+      EXPECT_EQ(chunks[i].record, modelChunks[i].record) << i;
+    }
+  }
+};
+
+// Eight tracks of sectors whose sizes push record headers across the
+// window's edges: a raw track of `pad` bytes first shifts them all.
+Bytes LargeImage(int pad) {
+  ImageBuilder image;
+  image.AddRawTrack(100, Bytes(static_cast<size_t>(pad), 0xEE));
+  for (int t = 0; t < 8; ++t) {
+    std::vector<SectorRecord> records = MakeTrack(t / 2, t % 2, 16, 1);
+    for (size_t k = 0; k < records.size(); ++k) {
+      // Sizes from 0 to a whole 8 KiB: some records are larger than a run's
+      // chunk, some shorter, and the track sizes are no multiple of 16.
+      records[k].data.resize((k * 1531 + static_cast<size_t>(t) * 977) % 8193);
+    }
+    image.AddTrack(t, records);
+  }
+  return image.Build();
+}
+
+TEST_F(LocateTest, ReadsAndMapsAreTheModelsAcrossTheWindowsEdges) {
+  for (const int pad : {0, 7, 65536 - 688 - 8, 65536 - 688 + 3, 131072 - 700}) {
+    const Bytes whole = LargeImage(pad);
+    ASSERT_GT(whole.size(), 3u * 65536);
+    SameAsModel(whole, "pad " + std::to_string(pad));
+    // Files cut at and around the window's multiples, inside headers and
+    // inside data.
+    for (const size_t edge : {65536u, 131072u, 196608u}) {
+      for (const int delta : {-17, -1, 0, 1, 9}) {
+        Bytes cut = whole;
+        cut.resize(edge + static_cast<size_t>(static_cast<int64_t>(delta)));
+        SameAsModel(cut, "pad " + std::to_string(pad) + ", cut at " +
+                             std::to_string(cut.size()));
+      }
+    }
+  }
+}
+
+TEST_F(LocateTest, RandomDamageAgreesWithTheModel) {
+  std::mt19937 random(151612);
+  auto pick = [&random](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(random);
+  };
+  for (int imageNumber = 0; imageNumber < 40; ++imageNumber) {
+    ImageBuilder image;
+    for (int t = 0; t < 6; ++t) {
+      std::vector<SectorRecord> records = MakeTrack(t / 2, t % 2, pick(1, 30));
+      for (int d = pick(0, 5); d > 0; --d) {
+        SectorRecord& record = records[static_cast<size_t>(
+            pick(0, static_cast<int>(records.size() - 1)))];
+        switch (pick(0, 4)) {
+          case 0:
+            record.sectorCount = static_cast<uint16_t>(pick(0, 60));
+            break;
+          case 1:
+            record.data.resize(static_cast<size_t>(pick(0, 9000)));
+            break;
+          case 2:
+            record.r = static_cast<uint8_t>(pick(0, 20));
+            break;
+          case 3:
+            record.n = static_cast<uint8_t>(pick(0, 2));
+            break;
+          default:
+            std::swap(record, records.back());
+            break;
+        }
+      }
+      image.AddTrack(t, records);
+    }
+    Bytes file = image.Build();
+    if (pick(0, 2) == 0) {
+      file.resize(
+          static_cast<size_t>(pick(688, static_cast<int>(file.size()))));
+    }
+    SameAsModel(file, "image " + std::to_string(imageNumber));
+  }
+}
+
+TEST_F(LocateTest, SaysWhyASectorIsNotThere) {
+  std::vector<SectorRecord> zero = MakeTrack(0, 1, 4);
+  zero[2].sectorCount = 0;
+  std::vector<SectorRecord> runsOut = MakeTrack(1, 0, 4);
+  for (SectorRecord& record : runsOut) record.sectorCount = 9;
+  ImageBuilder image;
+  image.AddTrack(0, MakeTrack(0, 0, 4))
+      .AddTrack(1, zero)
+      .AddTrack(2, runsOut)
+      .SetTrackOffset(3, 1u << 31)
+      .SetTrackOffset(4, 5000000)
+      .SetTrackOffset(5, 688 + 4 * 272 * 3 - 8);
+  Bytes file = image.Build();
+  // Track 2's walk runs on into the end of the file; track 5's entry
+  // points 8 bytes before the end.
+  file.resize(688 + 3 * 4 * 272);
+  Load(file);
+  struct Case {
+    int32_t track, c, h, r;
+    D88Stop stop;
+    int32_t records;
+  };
+  const Case cases[] = {
+      {0, 0, 0, 3, D88Stop::kNone, 3},
+      {0, 0, 0, 9, D88Stop::kLastRecord, 4},
+      {1, 0, 1, 2, D88Stop::kNone, 2},
+      {1, 0, 1, 4, D88Stop::kZeroCount, 3},
+      {2, 1, 0, 9, D88Stop::kFileEndsInWalk, 4},
+      {3, 1, 1, 1, D88Stop::kTrackUnreachable, 0},
+      {4, 2, 0, 1, D88Stop::kTrackPastImage, 0},
+      {5, 2, 1, 1, D88Stop::kFileEndsBeforeTrack, 0},
+      {6, 3, 0, 1, D88Stop::kTrackAbsent, 0},
+      {164, 0, 0, 1, D88Stop::kTrackOutsideTable, 0},
+      {-1, 0, 0, 1, D88Stop::kTrackOutsideTable, 0},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.track);
+    D88SectorLocation where;
+    EXPECT_EQ(reader.LocateSector(test.track, test.c, test.h, test.r, 1, where),
+              test.stop == D88Stop::kNone);
+    EXPECT_EQ(where.stop, test.stop);
+    EXPECT_EQ(where.records, test.records);
+  }
+  D88SectorLocation found;
+  ASSERT_TRUE(reader.LocateSector(0, 0, 0, 3, 1, found));
+  EXPECT_EQ(found.trackStart, 688);
+  EXPECT_EQ(found.recordOffset, 688 + 2 * 272);
+  EXPECT_EQ(found.dataSize, 256);
+  EXPECT_EQ(found.sectorCount, 4);
+
+  // A disk size of 2 GiB or more hides every track.
+  Bytes huge = ImageBuilder().AddTrack(0, MakeTrack(0, 0, 4)).Build();
+  d88image::PutLe32(huge, 28, 0x80000000u);
+  Load(huge);
+  D88SectorLocation where;
+  EXPECT_FALSE(reader.LocateTrack(0, where));
+  EXPECT_EQ(where.stop, D88Stop::kDiskSizeUnusable);
+  // Before any selection, and after one that failed, no image is there.
+  D88Reader fresh;
+  EXPECT_FALSE(fresh.LocateTrack(0, where));
+  EXPECT_EQ(where.stop, D88Stop::kNoImage);
+  EXPECT_FALSE(reader.SelectImage(5));
+  EXPECT_FALSE(reader.LocateSector(0, 0, 0, 1, 1, where));
+  EXPECT_EQ(where.stop, D88Stop::kNoImage);
+}
+
+TEST_F(LocateTest, MapsTheRunAndWhereItStops) {
+  std::vector<SectorRecord> shortOne = MakeTrack(0, 1);
+  shortOne[4].data.resize(100);
+  Load(ImageBuilder()
+           .AddTrack(0, MakeTrack(0, 0))
+           .AddTrack(1, shortOne)
+           .Build());
+  std::vector<D88Chunk> chunks(40);
+  D88RunMap map{};
+  map.chunks = chunks.data();
+  map.capacity = 40;
+  EXPECT_EQ(reader.LocateSectors(0, 0, 0, 15, 1, 10 * 256, map), 6 * 256);
+  EXPECT_EQ(map.stop, D88Stop::kShortData);
+  EXPECT_EQ(map.track, 1);
+  EXPECT_EQ(map.c, 0);
+  EXPECT_EQ(map.h, 1);
+  EXPECT_EQ(map.r, 5);
+  EXPECT_EQ(map.where.dataSize, 100);
+  EXPECT_EQ(map.where.records, 5);
+  // R 15 and 16 of track 0, R 1 to 4 of track 1, and the short part.
+  ASSERT_EQ(map.count, 7);
+  EXPECT_EQ(chunks[0].offset, 688 + 14 * 272 + 16);
+  EXPECT_EQ(chunks[1].r, 16);
+  EXPECT_EQ(chunks[2].track, 1);
+  EXPECT_EQ(chunks[2].r, 1);
+  EXPECT_TRUE(chunks[5].whole);
+  EXPECT_FALSE(chunks[6].whole);
+  EXPECT_EQ(chunks[6].length, 100);
+  EXPECT_EQ(chunks[6].record, 4);
+  // Too little room: the chunks are counted, the first ones kept.
+  map.capacity = 2;
+  EXPECT_EQ(reader.LocateSectors(0, 0, 0, 15, 1, 10 * 256, map), 6 * 256);
+  EXPECT_EQ(map.count, 7);
+  // A whole run stops nowhere; a bad size code before anything.
+  map.capacity = 40;
+  EXPECT_EQ(reader.LocateSectors(0, 0, 0, 1, 1, 16 * 256, map), 16 * 256);
+  EXPECT_EQ(map.stop, D88Stop::kNone);
+  EXPECT_EQ(reader.LocateSectors(0, 0, 0, 1, 24, 256, map), 0);
+  EXPECT_EQ(map.stop, D88Stop::kBadSizeCode);
+  EXPECT_EQ(map.count, 0);
+}
+
+TEST_F(LocateTest, HeaderFieldsAndWhatTheImageSays) {
+  std::vector<SectorRecord> records = MakeTrack(0, 0, 3, 0);
+  records[1].flags = {0x40, 0x10, 0xB0, 1, 2, 3, 4, 5};
+  Bytes file =
+      ImageBuilder().SetWriteProtect(0x10).AddTrack(0, records).Build();
+  const size_t imageSize = file.size();
+  d88image::Append(file, Bytes(7, 0x33));
+  Load(file);
+  EXPECT_EQ(reader.GetWriteProtect(), 0x10);
+  EXPECT_EQ(reader.GetImageOffset(), 0);
+  EXPECT_EQ(reader.GetFileSize(), static_cast<int64_t>(imageSize + 7));
+  D88RecordHeader headers[4];
+  ASSERT_EQ(reader.ReadRecordHeaders(0, headers, 4), 3);
+  EXPECT_EQ(headers[0].Density(), kDensityDouble);
+  EXPECT_EQ(headers[1].Density(), kDensitySingle);
+  EXPECT_EQ(headers[1].DeletedMark(), kDeletedMark);
+  EXPECT_EQ(headers[1].Status(), kStatusDataCrcError);
+  EXPECT_EQ(headers[1].Reserved()[0], 1);
+  EXPECT_EQ(headers[1].Reserved()[4], 5);
+  uint8_t data[200] = {};
+  EXPECT_EQ(reader.ReadRecordData(headers[2], data, 200), 128);
+  EXPECT_EQ(Bytes(data, data + 128), d88image::SectorData(0, 0, 3, 128));
+  EXPECT_EQ(reader.ReadRecordData(headers[2], data, 10), 10);
+
+  // Nothing is selected after a failed selection, and nothing is open
+  // after a close.
+  EXPECT_FALSE(reader.SelectImage(1));
+  EXPECT_EQ(reader.GetWriteProtect(), -1);
+  EXPECT_EQ(reader.GetImageOffset(), -1);
+  EXPECT_EQ(reader.ReadRecordData(headers[2], data, 200), 0);
+  reader.Open(nullptr);
+  EXPECT_EQ(reader.GetFileSize(), -1);
+}
+
+TEST_F(LocateTest, NoByteAtOrPast2GiBIsReadOnAnyPlatform) {
+  // A sparse file a little over 2 GiB: track 0 starts 64 KiB before the
+  // 2 GiB mark with a sector whose data crosses it, and the next record
+  // lies past it. Where a long is 32 bits a seek cannot get there while a
+  // read could go on; every platform must give the same answer.
+  const std::string path = dir.File("large.d88");
+  const int64_t entry = 0x7FFF0000;
+  const int64_t size = entry + 2 * 65536;
+  Bytes header = ImageBuilder().Build();
+  d88image::PutLe32(header, 28, 0x7FFFFFFF);
+  d88image::PutLe32(header, 32, static_cast<uint32_t>(entry));
+  Bytes records;
+  for (int r = 1; r <= 2; ++r) {
+    SectorRecord record = MakeTrack(0, 0, 1)[0];
+    record.r = static_cast<uint8_t>(r);
+    record.sectorCount = 2;
+    record.data.assign(65535 - 16, static_cast<uint8_t>(r));
+    Bytes one = ImageBuilder().AddTrack(0, {record}).Build();
+    records.insert(records.end(), one.begin() + 688, one.end());
+  }
+  {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(header.data()),
+              static_cast<std::streamsize>(header.size()));
+  }
+  std::filesystem::resize_file(path, static_cast<uintmax_t>(size));
+  {
+    std::fstream out(path, std::ios::binary | std::ios::in | std::ios::out);
+    out.seekp(entry);
+    out.write(reinterpret_cast<const char*>(records.data()),
+              static_cast<std::streamsize>(records.size()));
+    ASSERT_TRUE(out.good());
+  }
+  ASSERT_TRUE(reader.Open(path.c_str()));
+  ASSERT_TRUE(reader.SelectImage(0));
+  EXPECT_EQ(reader.GetFileSize(), D88Reader::kMaxFileSize);
+  std::vector<uint8_t> data(65535);
+  // R 1's data ends just before the bound; R 2's header straddles it.
+  EXPECT_EQ(reader.ReadSector(0, 0, 0, 1, 1, data.data(), 65535), 65535 - 16);
+  D88SectorLocation where;
+  EXPECT_FALSE(reader.LocateSector(0, 0, 0, 2, 1, where));
+  EXPECT_EQ(where.stop, D88Stop::kFileEndsInWalk);
+  EXPECT_EQ(reader.ReadSectors(0, 0, 0, 1, 1, data.data(), 512), 256);
+}
+
+}  // namespace
