@@ -56,7 +56,7 @@ TEST_F(D88LsTest, CompleteImage) {
                   track, track / 2, track % 2);
     expected += line;
   }
-  expected += "80 tracks present, 84 absent\n";
+  expected += "80 tracks; 84 of the 164 table entries are unused\n";
   expected += kCompleteCuts;
   EXPECT_EQ(result.out, expected);
 }
@@ -92,12 +92,12 @@ TEST_F(D88LsTest, DamagedTracksAndSeveralImages) {
             "C1 H0 R4 N1\n"
             "  5  3 sectors  C2 H1 R1-2 N1, C2 H1 R3 N2\n"
             "       note: sector sizes differ: N1, N2\n"
-            "3 tracks present, 161 absent\n"
+            "3 tracks; 161 of the 164 table entries are unused\n"
             "\n"
             "image 1  \"SECOND\"  media type 0x10 (2DD)  disk size 1728 "
             "bytes\n"
             "163  1 sector  C81 H1 R1 N3\n"
-            "1 track present, 163 absent\n"
+            "1 track; 163 of the 164 table entries are unused\n"
             "\n"
             "What d88cut does with image 0:\n"
             "  PROG  0 of 96 sectors, not written; stops at track 19, C9 H1 "
@@ -307,6 +307,111 @@ TEST_F(D88LsTest, CutBlockCountsWhatD88CutReads) {
   }
 }
 
+// The bytes of `rows` as `hexdump -C` shows them, read back.
+Bytes BytesOfRows(const std::vector<std::string>& rows) {
+  Bytes bytes;
+  for (const std::string& row : rows) {
+    // "00000010  43 30 39 ...  |text|": hex from column 10 to the bar.
+    const std::string hex = row.substr(10, row.find('|') - 10);
+    for (size_t at = 0; at + 1 < hex.size(); ++at) {
+      if (hex[at] != ' ' && hex[at + 1] != ' ') {
+        bytes.push_back(
+            static_cast<uint8_t>(std::stoi(hex.substr(at, 2), nullptr, 16)));
+        ++at;
+      }
+    }
+  }
+  return bytes;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  for (size_t start = 0; start < text.size();) {
+    const size_t end = text.find('\n', start);
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+TEST_F(D88LsTest, DumpShowsEachRecordAndItsBytes) {
+  std::vector<SectorRecord> track = MakeTrack(9, 1, 3);
+  track[1].data.resize(21);
+  track[2].flags = {0x40, 0x10, 0xB0, 0, 0, 7, 0, 0};
+  ImageBuilder image = d88image::Make2DImage();
+  image.ReplaceTrack(19, track);
+  const ProcessResult result = [&] {
+    EXPECT_TRUE(d88image::WriteFile(dir.File("a.d88"), image.Build()));
+    return Run({"d88ls", "--dump", "19", "a.d88"});
+  }();
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.err, "");
+  const std::vector<std::string> lines = Lines(result.out);
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "image 0, track index 19: C9 H1");
+  // Track 19 starts after the 19 tracks of 16 records of 272 bytes.
+  const int start = 688 + 19 * 16 * 272;
+  const std::vector<std::string> headers = {
+      "record 1 of 3 at file offset " + std::to_string(start) +
+          ": C9 H1 R1 N1, claims 3, 256 bytes of data, double density "
+          "(MFM), status ok",
+      "record 2 of 3 at file offset " + std::to_string(start + 272) +
+          ": C9 H1 R2 N1, claims 3, 21 bytes of data, double density "
+          "(MFM), status ok",
+      "record 3 of 3 at file offset " + std::to_string(start + 272 + 37) +
+          ": C9 H1 R3 N1, claims 3, 256 bytes of data, single density (FM), "
+          "status data CRC error, marked deleted, reserved bytes 00 00 07 00 "
+          "00"};
+  EXPECT_EQ(lines[1],
+            "  note: 1 sector holds less data than its size code says");
+  EXPECT_EQ(lines[2], "  note: 1 sector has a data CRC error: R3");
+  EXPECT_EQ(lines[3], "  note: 1 sector is marked deleted: R3");
+  // Each record: a blank line, its header line, then its rows.
+  size_t at = 4;
+  for (int r = 1; r <= 3; ++r) {
+    SCOPED_TRACE(r);
+    ASSERT_LT(at + 1, lines.size());
+    EXPECT_EQ(lines[at], "");
+    EXPECT_EQ(lines[at + 1], headers[static_cast<size_t>(r - 1)]);
+    at += 2;
+    std::vector<std::string> rows;
+    while (at < lines.size() && !lines[at].empty()) rows.push_back(lines[at++]);
+    EXPECT_EQ(BytesOfRows(rows), track[static_cast<size_t>(r - 1)].data);
+  }
+  EXPECT_EQ(at, lines.size());
+}
+
+TEST_F(D88LsTest, DumpSaysWhyThereIsNothingToShow) {
+  Bytes file = d88image::Make2DImage().SetTableEntries(160).Build();
+  struct Case {
+    std::vector<std::string> argv;
+    int exitCode;
+    std::string out;
+  };
+  const Case cases[] = {
+      {{"d88ls", "--dump", "120", "a.d88"},
+       0,
+       "track index 120 of image 0 is absent (its table entry is 0)\n"},
+      {{"d88ls", "--dump", "161", "a.d88"},
+       0,
+       "track index 161 is past image 0's track table, which has 160 "
+       "entries\n"},
+      {{"d88ls", "--dump", "164", "a.d88"},
+       1,
+       "track index 164 is outside the track table (0 to 163)\n"},
+      {{"d88ls", "--dump", "0", "--image", "1", "a.d88"},
+       1,
+       "there is no image 1: the file holds 1 image\n"},
+  };
+  ASSERT_TRUE(d88image::WriteFile(dir.File("a.d88"), file));
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.out);
+    const ProcessResult result = Run(test.argv);
+    EXPECT_EQ(result.exitCode, test.exitCode);
+    EXPECT_EQ(result.out, test.out);
+  }
+}
+
 TEST_F(D88LsTest, JsonIsOneValidDocument) {
   // A name that is not text in any encoding, and a second image.
   Bytes file = ImageBuilder()
@@ -333,8 +438,21 @@ TEST_F(D88LsTest, CommandLineErrors) {
     std::string err;
   };
   const Case cases[] = {
-      {{"d88ls"}, "Usage: d88ls [--json] IMAGE\n"},
-      {{"./my-ls", "a", "b"}, "Usage: ./my-ls [--json] IMAGE\n"},
+      {{"d88ls"},
+       "Usage: d88ls [--json] IMAGE\n"
+       "       d88ls --dump TRACK [--image N] IMAGE\n"},
+      {{"./my-ls", "a", "b"},
+       "Usage: ./my-ls [--json] IMAGE\n"
+       "       ./my-ls --dump TRACK [--image N] IMAGE\n"},
+      {{"d88ls", "--dump", "a.d88"},
+       "d88ls: --dump needs a number (see d88ls --help)\n"},
+      {{"d88ls", "--dump", "-1", "a.d88"},
+       "d88ls: --dump needs a number (see d88ls --help)\n"},
+      {{"d88ls", "--dump", "1", "--image", "x", "a.d88"},
+       "d88ls: --image needs a number (see d88ls --help)\n"},
+      {{"d88ls", "--dump", "1", "--json", "a.d88"},
+       "d88ls: --dump shows text only; leave out --json\n"},
+      {{"d88ls", "--image", "1", "a.d88"}, "d88ls: --image goes with --dump\n"},
       {{"d88ls", "missing.d88"},
        "d88ls: cannot open missing.d88: No such file or directory\n"},
       {{"d88ls", "--jsn", "a.d88"},
@@ -392,7 +510,8 @@ TEST_F(D88LsTest, HelpAndVersion) {
   const ProcessResult help = Run({"d88ls", "a.d88", "--help"});
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_EQ(help.out.rfind("Usage: d88ls [--json] IMAGE\n", 0), 0u) << help.out;
-  for (const char* option : {"--json", "--help", "--version", "--  "}) {
+  for (const char* option :
+       {"--json", "--dump TRACK", "--image N", "--help", "--version", "--  "}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
   EXPECT_EQ(help.err, "");

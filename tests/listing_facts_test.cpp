@@ -37,7 +37,7 @@ class ListingFactsTest : public testing::Test {
     const std::string out = dir.File("listing.txt");
     std::FILE* file = std::fopen(out.c_str(), "wb");
     EXPECT_NE(file, nullptr);
-    PrintText(facts, "image.d88", file);
+    PrintText(Words::English(), facts, "image.d88", file);
     std::fclose(file);
     const Bytes bytes = d88image::ReadFile(out);
     return std::string(bytes.begin(), bytes.end());
@@ -54,7 +54,7 @@ std::map<int32_t, std::vector<std::string>> NoteKinds(const ImageFacts& image) {
   std::map<int32_t, std::vector<std::string>> kinds;
   for (const TrackFacts& track : image.tracks) {
     for (const TrackNote& note : track.notes) {
-      kinds[track.track].push_back(note.kind);
+      kinds[track.track].push_back(NoteWord(note.kind));
     }
   }
   return kinds;
@@ -112,9 +112,10 @@ TEST_F(ListingFactsTest, NotesTellDamagedTracksFromSoundOnes) {
       {2, {"short-data"}},
       {3, {"mixed-sizes"}},
       {4, {"odd-ids"}},
-      {5, {"flags"}},
-      // Counts of 0 never end the listing walk: it runs on into track 8.
-      {7, {"claims-differ", "odd-ids"}},
+      {5, {"status"}},
+      // Counts of 0 never end the listing walk: it runs on into track 8,
+      // whose records are then listed with track 8 alone.
+      {7, {"runs-on"}},
   };
   EXPECT_EQ(kinds, expected);
   // The notes read as text under their track.
@@ -156,8 +157,9 @@ TEST_F(ListingFactsTest, ListsUpToTheCapWholeAndSaysWhenItIsCut) {
               static_cast<size_t>(cut ? kMaxListedRecords : records));
     EXPECT_EQ(listed.truncated, cut);
     ASSERT_FALSE(listed.notes.empty());
-    EXPECT_EQ(listed.notes[0].kind, cut ? "list-cut" : "claims-differ");
-    const std::string first = TrackLines(listed)[0];
+    EXPECT_EQ(std::string(NoteWord(listed.notes[0].kind)),
+              cut ? "list-cut" : "claims-differ");
+    const std::string first = TrackLines(Words::English(), listed)[0];
     EXPECT_EQ(
         first.rfind(cut ? "  0  256+ sectors  "
                         : "  0  " + std::to_string(records) + " sectors  ",
@@ -182,10 +184,12 @@ TEST_F(ListingFactsTest, ImageThatCannotBeReadAtSelectionIsSaidAndSkipped) {
   EXPECT_TRUE(facts.images[0].readable);
   EXPECT_FALSE(facts.images[1].readable);
   const std::string text = Text(facts);
-  EXPECT_NE(text.find("80 tracks present, 84 absent\n\nimage 1: cannot be "
-                      "read\n\nWhat d88cut does with image 0:\n"
-                      "  PROG  96 of 96 sectors, written\n"),
-            std::string::npos)
+  EXPECT_NE(
+      text.find("80 tracks; 84 of the 164 table entries are unused\n\nimage 1: "
+                "cannot be "
+                "read\n\nWhat d88cut does with image 0:\n"
+                "  PROG  96 of 96 sectors, written\n"),
+      std::string::npos)
       << text;
 }
 
@@ -203,7 +207,8 @@ TEST_F(ListingFactsTest, JsonReadsBackWithTheSameFacts) {
   d88image::Append(file, ImageBuilder().SetName("PLAIN").Build());
   const ListingFacts facts = Gather(file);
 
-  const nlohmann::json json = nlohmann::json::parse(ToJson(facts));
+  const nlohmann::json json =
+      nlohmann::json::parse(ToJson(facts, Words::English()));
   ASSERT_EQ(json["images"].size(), 2u);
   const nlohmann::json& first = json["images"][0];
   EXPECT_FALSE(first.contains("name"));

@@ -1,12 +1,17 @@
 // The pieces of d88ls's text output: folded and wrapped ID lists, notes,
-// escaped names, media types.
+// escaped names, media types, hex rows.
 #include "text_listing.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "id_groups.h"
+#include "track_dump.h"
+#include "words.h"
 
 namespace {
 
@@ -32,10 +37,12 @@ std::vector<D88RecordHeader> Records(const std::vector<Record>& records) {
   return headers;
 }
 
-std::string Joined(const std::vector<std::string>& groups) {
+const Words kWords = Words::English();
+
+std::string Joined(const std::vector<IdGroup>& groups) {
   std::string text;
-  for (const std::string& group : groups) {
-    text += (text.empty() ? "" : ", ") + group;
+  for (const IdGroup& group : groups) {
+    text += (text.empty() ? "" : ", ") + kWords.Group(group);
   }
   return text;
 }
@@ -71,17 +78,48 @@ TEST(TextListingTest, IdGroupsFoldConsecutiveAndRepeatedIds) {
       {zerosThenTrack, "C0 H0 R0 N0 x212, C1 H0 R1-3 N1"},
       {{{5, 0, 1, 1}, {5, 0, 1, 1}, {5, 0, 2, 1}, {5, 0, 3, 1}},
        "C5 H0 R1 N1 x2, C5 H0 R2-3 N1"},
-      // A data size other than 128 << N, and flag bytes, go with the group
-      // and split it from records that differ.
+      // A data size other than 128 << N, and a density other than double,
+      // go with the group and split it from records that differ.
       {{{9, 1, 1, 1}, {9, 1, 2, 1}, {9, 1, 3, 1, 128}, {9, 1, 4, 1}},
        "C9 H1 R1-2 N1, C9 H1 R3 N1 (128 bytes), C9 H1 R4 N1"},
-      {{{0, 0, 1, 0, -1, 0x40}, {0, 0, 2, 0, -1, 0x40}},
-       "C0 H0 R1-2 N0 [flags 40 00 00 00 00 00 00 00]"},
+      {{{0, 0, 1, 0, -1, 0x40}, {0, 0, 2, 0, -1, 0x40}, {0, 0, 3, 0}},
+       "C0 H0 R1-2 N0 FM, C0 H0 R3 N0"},
+      {{{0, 0, 1, 0, -1, 0x21}}, "C0 H0 R1 N0 density 0x21"},
       {{{0, 0, 1, 200, 512}}, "C0 H0 R1 N200 (512 bytes)"},
+      // A whole track stored interleaved folds into one group that says
+      // how; an order no formatter makes does not.
+      {{{3, 0, 1, 1}, {3, 0, 4, 1}, {3, 0, 2, 1}, {3, 0, 5, 1}, {3, 0, 3, 1}},
+       "C3 H0 R1-5 N1, interleave 2"},
+      {{{3, 0, 4, 1}, {3, 0, 2, 1}, {3, 0, 3, 1}, {3, 0, 1, 1}},
+       "C3 H0 R4 N1, C3 H0 R2-3 N1, C3 H0 R1 N1"},
+      // A track that only starts elsewhere than R 1 is in order.
+      {{{3, 0, 3, 1}, {3, 0, 4, 1}, {3, 0, 1, 1}, {3, 0, 2, 1}},
+       "C3 H0 R3-4 N1, C3 H0 R1-2 N1"},
   };
   for (const Case& test : cases) {
-    EXPECT_EQ(Joined(IdGroups(Records(test.records))), test.groups);
+    EXPECT_EQ(Joined(FoldIds(Records(test.records))), test.groups);
   }
+}
+
+TEST(TextListingTest, InterleavedTracksOfRealFormatsFoldWhole) {
+  // 26 sectors with interleave 2 (1, 14, 2, 15, ...), and 16 with
+  // interleave 3, each starting anywhere on the track.
+  for (const auto& [count, factor] : {std::pair{26, 2}, std::pair{16, 3}}) {
+    const std::vector<int32_t> places = InterleavedPlaces(count, factor);
+    for (const int32_t start : {0, 5}) {
+      std::vector<Record> records(static_cast<size_t>(count));
+      for (int32_t k = 0; k < count; ++k) {
+        const auto at = static_cast<size_t>(
+            (places[static_cast<size_t>(k)] + start) % count);
+        records[at] = {0, 1, static_cast<uint8_t>(k + 1), 1};
+      }
+      EXPECT_EQ(Joined(FoldIds(Records(records))),
+                "C0 H1 R1-" + std::to_string(count) + " N1, interleave " +
+                    std::to_string(factor))
+          << count << " " << factor << " " << start;
+    }
+  }
+  EXPECT_EQ(InterleavedPlaces(26, 2)[13], 1);
 }
 
 TEST(TextListingTest, LongTracksWrapAndNotesFollow) {
@@ -94,8 +132,11 @@ TEST(TextListingTest, LongTracksWrapAndNotesFollow) {
   }
   track.records = Records(records);
   track.truncated = true;
-  track.notes.push_back({"list-cut", "the list stops here"});
-  const std::vector<std::string> lines = TrackLines(track);
+  TrackNote cut(NoteKind::kListCut);
+  cut.count = 20;
+  cut.claims = 0;
+  track.notes.push_back(cut);
+  const std::vector<std::string> lines = TrackLines(kWords, track);
   ASSERT_GE(lines.size(), 4u);
   EXPECT_EQ(lines[0].rfind("155  20+ sectors  C0 H0 R1 N1, C1 H0 R1 N1,", 0),
             0u)
@@ -106,7 +147,7 @@ TEST(TextListingTest, LongTracksWrapAndNotesFollow) {
       EXPECT_EQ(lines[i].rfind("       ", 0), 0u) << lines[i];
     }
   }
-  EXPECT_EQ(lines.back(), "       note: the list stops here");
+  EXPECT_EQ(lines.back(), "       record claims 0)");
   // Every group is there once, in order, across the lines.
   std::string all;
   for (const std::string& line : lines) all += line + "\n";
@@ -122,7 +163,7 @@ TEST(TextListingTest, CutLinesSayHowFarAndWhy) {
   whole.name = "PROG";
   whole.sectors = whole.of = 96;
   whole.written = true;
-  EXPECT_EQ(CutLines(whole),
+  EXPECT_EQ(CutLines(kWords, whole),
             std::vector<std::string>{"  PROG  96 of 96 sectors, written"});
 
   CutFacts stopped;
@@ -131,15 +172,13 @@ TEST(TextListingTest, CutLinesSayHowFarAndWhy) {
   stopped.of = 96;
   stopped.written = true;
   stopped.stopped = true;
-  stopped.stop = {27,
-                  13,
-                  1,
-                  1,
-                  1,
-                  StopReason::kTrackAbsent,
-                  "the track is absent (its table entry is 0)",
-                  "track-absent"};
-  EXPECT_EQ(CutLines(stopped),
+  stopped.stop.track = 27;
+  stopped.stop.c = 13;
+  stopped.stop.h = 1;
+  stopped.stop.r = 1;
+  stopped.stop.n = 1;
+  stopped.stop.reason = StopReason::kTrackAbsent;
+  EXPECT_EQ(CutLines(kWords, stopped),
             (std::vector<std::string>{
                 "  PROG2  32 of 96 sectors, written; stops at track 27, C13 "
                 "H1 R1 N1: the track",
@@ -150,8 +189,7 @@ TEST(TextListingTest, CutLinesSayHowFarAndWhy) {
   none.of = 12;
   none.stopped = true;
   none.stop.reason = StopReason::kNoImage;
-  none.stop.text = "the file holds no complete disk image";
-  EXPECT_EQ(CutLines(none),
+  EXPECT_EQ(CutLines(kWords, none),
             std::vector<std::string>{"  MUSIC  0 of 12 sectors, not written: "
                                      "the file holds no complete disk image"});
 }
@@ -164,11 +202,27 @@ TEST(TextListingTest, NamesShowNonPrintableBytesAsHex) {
 }
 
 TEST(TextListingTest, MediaTypes) {
-  EXPECT_STREQ(MediaTypeName(0x00), "2D");
-  EXPECT_STREQ(MediaTypeName(0x10), "2DD");
-  EXPECT_STREQ(MediaTypeName(0x20), "2HD");
-  EXPECT_STREQ(MediaTypeName(0x30), "unknown");
-  EXPECT_STREQ(MediaTypeName(0xFF), "unknown");
+  EXPECT_EQ(kWords.MediaName(0x00), "2D");
+  EXPECT_EQ(kWords.MediaName(0x10), "2DD");
+  EXPECT_EQ(kWords.MediaName(0x20), "2HD");
+  EXPECT_EQ(kWords.MediaName(0x30), "1D");
+  EXPECT_EQ(kWords.MediaName(0x40), "1DD");
+  EXPECT_EQ(kWords.MediaName(0x50), "unknown");
+  EXPECT_EQ(kWords.MediaName(0xFF), "unknown");
+}
+
+TEST(TextListingTest, HexRowsAreThoseOfHexdumpC) {
+  std::vector<uint8_t> bytes;
+  for (int i = 0; i < 21; ++i) bytes.push_back(static_cast<uint8_t>(0x19 + i));
+  bytes[20] = 0xFF;
+  EXPECT_EQ(HexRows(bytes.data(), bytes.size()),
+            (std::vector<std::string>{
+                "00000000  19 1a 1b 1c 1d 1e 1f 20  21 22 23 24 25 26 27 28  "
+                "|....... !\"#$%&'(|",
+                "00000010  29 2a 2b 2c ff                                    "
+                "|)*+,.|"}));
+  EXPECT_TRUE(HexRows(bytes.data(), 0).empty());
+  EXPECT_EQ(HexRows(bytes.data(), 16).size(), 1u);
 }
 
 }  // namespace

@@ -2,25 +2,42 @@
 //
 //   {"images": [{"index", "readable", "name" (printable ASCII names only),
 //                "name_hex", "name_text" (as the text listing shows it),
-//                "media_type", "media_name", "disk_size",
-//                "tracks": [{"track", "offset", "ids": [[C, H, R, N], ...],
+//                "media_type", "media_name", "write_protected" (true,
+//                false, or "0xNN" for another byte), "disk_size",
+//                "table_entries", "notes": [{"kind", "text"}],
+//                "tracks": [{"track", "offset", "label",
+//                            "ids": [[C, H, R, N], ...] in stored order,
 //                            "groups": the IDs folded as the text shows them,
 //                            "records": [{"offset", "claims", "data_size",
-//                                         "flags"}, ...],
-//                            "truncated", "notes": [{"kind", "text"}]}]}],
+//                                         "flags", "density", "deleted",
+//                                         "status"}, ...],
+//                            "truncated", "unformatted",
+//                            "notes": [{"kind", "text"}]}]}],
+//    "trailing_bytes",
 //    "cuts": [{"name", "first": [track, C, H, R, N], "tracks", "sectors",
-//              "of", "written", "stop": null or {"track", "id", "reason",
-//              "text"}, "summary" (the cut's line of the text listing)}]}
+//              "of", "written", "partial_bytes",
+//              "marked": [{"track", "id", "status", "deleted"}],
+//              "stop": null or {"track", "id", "reason", "text"},
+//              "summary" (the cut's line of the text listing),
+//              "file_text" (what the written file holds)}]}
 //
-// Every string in it is printable ASCII, so the document is valid UTF-8
-// whatever bytes the image holds.
+// Every string in it is ASCII, so the document is valid UTF-8 whatever
+// bytes the image holds. The words are those of `words`: d88ls always
+// writes English, so that programs can rely on them.
 #ifndef D88CUT_TOOL_D88LS_JSON_LISTING_H_
 #define D88CUT_TOOL_D88LS_JSON_LISTING_H_
 
 #include <string>
 
 #include "listing_facts.h"
+#include "words.h"
 
-std::string ToJson(const ListingFacts& facts);
+std::string ToJson(const ListingFacts& facts, const Words& words);
+
+// "double", "single", or "0xNN".
+std::string DensityWord(uint8_t density);
+// "ok", "deleted-data", "id-crc-error", "data-crc-error",
+// "no-address-mark", "no-data-mark", or "0xNN".
+std::string StatusWord(uint8_t status);
 
 #endif  // D88CUT_TOOL_D88LS_JSON_LISTING_H_

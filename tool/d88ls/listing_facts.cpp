@@ -1,110 +1,217 @@
 #include "listing_facts.h"
 
 #include <algorithm>
-#include <cinttypes>
 #include <set>
 #include <utility>
 
-#include "text_format.h"
-
 namespace {
 
-const char* Plural(int32_t count, const char* one, const char* many) {
-  return count == 1 ? one : many;
+// A double-density track at 300 rpm passes 6,250 bytes under the head in
+// one turn, gaps and headers included: more data than that on a 2D or 2DD
+// disk's track means the media type is wrong.
+constexpr int32_t kDoubleDensityTrackBytes = 6250;
+// A 2D disk has 40 cylinders, some drives reach 42: 84 track indexes.
+constexpr int32_t k2DTracks = 84;
+
+struct NoteName {
+  NoteKind kind;
+  const char* word;
+};
+
+constexpr NoteName kNoteNames[] = {
+    {NoteKind::kListCut, "list-cut"},
+    {NoteKind::kClaimsDiffer, "claims-differ"},
+    {NoteKind::kRunsOn, "runs-on"},
+    {NoteKind::kShortData, "short-data"},
+    {NoteKind::kLongData, "long-data"},
+    {NoteKind::kMixedSizes, "mixed-sizes"},
+    {NoteKind::kOddIds, "odd-ids"},
+    {NoteKind::kStatus, "status"},
+    {NoteKind::kDeleted, "deleted"},
+    {NoteKind::kInsideHeader, "inside-header"},
+    {NoteKind::kSameAsTrack, "same-as-track"},
+    {NoteKind::kInsideTrack, "inside-track"},
+    {NoteKind::kOutsideImage, "outside-image"},
+    {NoteKind::kDiskSizeTooLarge, "disk-size-too-large"},
+    {NoteKind::kUnreachable, "unreachable"},
+    {NoteKind::kUnreadable, "unreadable"},
+};
+
+bool AllZero(const D88RecordHeader& record) {
+  if (record.c != 0 || record.h != 0 || record.r != 0 || record.n != 0 ||
+      record.sectorCount != 0 || record.dataSize != 0) {
+    return false;
+  }
+  for (const uint8_t byte : record.flags) {
+    if (byte != 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
+int64_t Unsigned(int32_t value) { return static_cast<uint32_t>(value); }
+
+int64_t RecordEnd(const D88RecordHeader& record) {
+  return record.offset + kSectorHeaderSize + record.dataSize;
 }
 
 // Notes on what the track's own records show: a walk that does not end
-// where its counts say, data sizes that differ from the size code, mixed
-// sizes, IDs other than R 1 to N of one cylinder and head, flag bytes.
+// where its first record says, data sizes that differ from the size code,
+// mixed sizes, IDs other than R 1 to N of one cylinder and head, sectors
+// the drive did not read cleanly or that are deleted.
 void NoteRecords(TrackFacts& track) {
+  track.notes.clear();
   const auto& records = track.records;
   const auto listed = static_cast<int32_t>(records.size());
   const int32_t claims = records.front().sectorCount;
   if (track.truncated) {
-    track.notes.push_back(
-        {"list-cut", Format("the list stops at %d records; the track's walk "
-                            "goes on (the first record claims %d)",
-                            kMaxListedRecords, claims)});
+    TrackNote note{NoteKind::kListCut};
+    note.count = kMaxListedRecords;
+    note.claims = claims;
+    track.notes.push_back(note);
   } else if (claims != listed) {
-    track.notes.push_back(
-        {"claims-differ",
-         Format("the first record claims %d %s; the "
-                "track's walk reaches %d",
-                claims, Plural(claims, "record", "records"), listed)});
+    TrackNote note{NoteKind::kClaimsDiffer};
+    note.claims = claims;
+    note.count = listed;
+    track.notes.push_back(note);
   }
 
   int32_t shortData = 0;
   int32_t longData = 0;
-  int32_t flagged = 0;
   std::set<int32_t> sizeCodes;
   std::set<int32_t> rs;
   bool oneCylinderAndHead = true;
+  // Marked sectors, by status byte, and deleted ones.
+  std::vector<TrackNote> statuses;
+  TrackNote deleted{NoteKind::kDeleted};
   for (const D88RecordHeader& record : records) {
-    const int32_t length = SectorLength(record.n);
-    if (length < 0 || record.dataSize > length) {
-      ++longData;
-    } else if (record.dataSize < length) {
+    const int64_t length = SectorLength(record.n);
+    if (record.dataSize < length) {
       ++shortData;
-    }
-    if (HasFlags(record)) {
-      ++flagged;
+    } else if (record.dataSize > length) {
+      ++longData;
     }
     sizeCodes.insert(record.n);
     rs.insert(record.r);
     if (record.c != records.front().c || record.h != records.front().h) {
       oneCylinderAndHead = false;
     }
+    if (IsDeleted(record)) {
+      ++deleted.count;
+      deleted.values.push_back(record.r);
+    }
+    // Deleted data is said by the note on deleted sectors.
+    if (record.Status() != kStatusOk && record.Status() != kStatusDeletedData) {
+      auto same = std::find_if(statuses.begin(), statuses.end(),
+                               [&](const TrackNote& note) {
+                                 return note.status == record.Status();
+                               });
+      if (same == statuses.end()) {
+        TrackNote note{NoteKind::kStatus};
+        note.status = record.Status();
+        statuses.push_back(note);
+        same = statuses.end() - 1;
+      }
+      ++same->count;
+      same->values.push_back(record.r);
+    }
   }
   if (shortData > 0) {
-    track.notes.push_back(
-        {"short-data",
-         Format("%d %s less data than %s size code says", shortData,
-                Plural(shortData, "sector holds", "sectors hold"),
-                Plural(shortData, "its", "their"))});
+    TrackNote note{NoteKind::kShortData};
+    note.count = shortData;
+    track.notes.push_back(note);
   }
   if (longData > 0) {
-    track.notes.push_back(
-        {"long-data", Format("%d %s more data than %s size code says", longData,
-                             Plural(longData, "sector holds", "sectors hold"),
-                             Plural(longData, "its", "their"))});
+    TrackNote note{NoteKind::kLongData};
+    note.count = longData;
+    track.notes.push_back(note);
   }
   if (sizeCodes.size() > 1) {
-    std::string codes;
-    for (const int32_t n : sizeCodes) {
-      codes += Format("%sN%d", codes.empty() ? "" : ", ", n);
-    }
-    track.notes.push_back({"mixed-sizes", "sector sizes differ: " + codes});
+    TrackNote note{NoteKind::kMixedSizes};
+    note.values.assign(sizeCodes.begin(), sizeCodes.end());
+    track.notes.push_back(note);
   }
   const bool oneToN = static_cast<int32_t>(rs.size()) == listed &&
                       *rs.begin() == 1 && *rs.rbegin() == listed;
   if (!oneCylinderAndHead || !oneToN) {
-    track.notes.push_back(
-        {"odd-ids", Format("the IDs are not R 1 to %d of one cylinder and "
-                           "head",
-                           listed)});
+    TrackNote note{NoteKind::kOddIds};
+    note.count = listed;
+    track.notes.push_back(note);
   }
-  if (flagged > 0) {
-    track.notes.push_back(
-        {"flags",
-         Format("%d %s non-zero flag bytes (header bytes 6 to 13)", flagged,
-                Plural(flagged, "record has", "records have"))});
+  track.notes.insert(track.notes.end(), statuses.begin(), statuses.end());
+  if (deleted.count > 0) {
+    track.notes.push_back(deleted);
   }
 }
 
-// Where `track`'s own records end: after the record where a search of the
-// track stops (one claiming 0 records, or the one its count names the
-// last), or after the last record listed.
-int64_t TrackEnd(const TrackFacts& track) {
-  const auto& records = track.records;
-  size_t last = records.size() - 1;
-  for (size_t i = 0; i < records.size(); ++i) {
-    if (records[i].sectorCount == 0 ||
-        static_cast<int64_t>(i) == records[i].sectorCount - 1) {
-      last = i;
+// A track table is 164 entries, but some images keep a shorter one: their
+// first track starts inside the 688-byte header, right after the last
+// entry, and the entries past it are that track's first record. The first
+// non-zero entry, in index order, tells: at byte 32 + 4 x k, the table has
+// k entries. An entry that would end the table before itself is just a
+// damaged entry.
+int32_t TableEntries(const D88Reader& reader) {
+  for (int32_t track = 0; track < kTrackCount; ++track) {
+    const int64_t entry = Unsigned(reader.GetTrackOffset(track));
+    if (entry == 0) {
+      continue;
+    }
+    const int64_t k = (entry - kTrackTableOffset) / 4;
+    if (entry < kImageHeaderSize && entry >= kTrackTableOffset &&
+        (entry - kTrackTableOffset) % 4 == 0 && k > track) {
+      return static_cast<int32_t>(k);
+    }
+    return kTrackCount;
+  }
+  return kTrackCount;
+}
+
+// A track whose walk goes on into the first record of another track runs
+// on into that track: its own records end there, and the rest are listed
+// with the track they belong to. A record is the other track's when its
+// cylinder or head differ from the first record's, or when the walk has
+// passed the records the first record claims. Otherwise the other track's
+// entry points into this track's records (NoteEntries says so).
+void CutRunsOn(ImageFacts& image) {
+  for (TrackFacts& track : image.tracks) {
+    if (track.records.empty() || track.unformatted) {
+      continue;
+    }
+    const D88RecordHeader& first = track.records.front();
+    for (size_t i = 1; i < track.records.size(); ++i) {
+      const D88RecordHeader& record = track.records[i];
+      if (record.c == first.c && record.h == first.h &&
+          static_cast<int32_t>(i) < first.sectorCount) {
+        continue;
+      }
+      const int64_t at = record.offset;
+      const auto other = std::find_if(
+          image.tracks.begin(), image.tracks.end(), [&](const TrackFacts& t) {
+            return &t != &track && !t.records.empty() &&
+                   Unsigned(t.offset) == at;
+          });
+      if (other == image.tracks.end()) {
+        continue;
+      }
+      track.records.resize(i);
+      track.truncated = false;
+      NoteRecords(track);
+      // What the counts say is told by this note instead.
+      track.notes.erase(std::remove_if(track.notes.begin(), track.notes.end(),
+                                       [](const TrackNote& note) {
+                                         return note.kind ==
+                                                NoteKind::kClaimsDiffer;
+                                       }),
+                        track.notes.end());
+      TrackNote note{NoteKind::kRunsOn};
+      note.track = other->track;
+      note.claims = first.sectorCount;
+      note.count = static_cast<int32_t>(i);
+      track.notes.insert(track.notes.begin(), note);
       break;
     }
   }
-  return records[last].offset + kSectorHeaderSize + records[last].dataSize;
 }
 
 // Notes that compare a track's table entry with the image: an entry that
@@ -119,42 +226,49 @@ void NoteEntries(ImageFacts& image) {
   }
   std::stable_sort(stored.begin(), stored.end(),
                    [](const TrackFacts* a, const TrackFacts* b) {
-                     return static_cast<uint32_t>(a->offset) <
-                            static_cast<uint32_t>(b->offset);
+                     return Unsigned(a->offset) < Unsigned(b->offset);
                    });
   const TrackFacts* previous = nullptr;  // the last well-placed track
   const TrackFacts* sameStart = nullptr;
   for (TrackFacts* track : stored) {
-    const auto entry = static_cast<uint32_t>(track->offset);
+    const int64_t entry = Unsigned(track->offset);
     std::vector<TrackNote> notes;
+    TrackNote note;
+    note.entry = entry;
+    note.diskSize = Unsigned(image.diskSize);
     if (track->records.empty()) {
-      const auto diskSize = static_cast<uint32_t>(image.diskSize);
-      notes.push_back(
-          entry > diskSize
-              ? TrackNote{"outside-image",
-                          Format("table entry %" PRIu32 " points past the "
-                                 "image's end (disk size %" PRIu32 ")",
-                                 entry, diskSize)}
-              : TrackNote{"unreadable",
-                          Format("table entry %" PRIu32 ": the file ends "
-                                 "before the track's first record",
-                                 entry)});
-    } else if (entry < static_cast<uint32_t>(kImageHeaderSize)) {
+      switch (track->lookup) {
+        case D88Stop::kTrackPastImage:
+          note.kind = NoteKind::kOutsideImage;
+          break;
+        case D88Stop::kDiskSizeUnusable:
+          note.kind = NoteKind::kDiskSizeTooLarge;
+          break;
+        case D88Stop::kTrackUnreachable:
+          note.kind = NoteKind::kUnreachable;
+          break;
+        default:
+          note.kind = NoteKind::kUnreadable;
+          break;
+      }
+      notes.push_back(note);
+    } else if (entry < image.HeaderEnd()) {
       // What header bytes read as records says nothing worth a note.
       track->notes.clear();
-      notes.push_back({"inside-header", Format("table entry %" PRIu32
-                                               " points inside the image's "
-                                               "%d-byte header",
-                                               entry, kImageHeaderSize)});
+      note.kind = NoteKind::kInsideHeader;
+      notes.push_back(note);
     } else if (sameStart != nullptr && sameStart->offset == track->offset) {
-      notes.push_back({"same-as-track",
-                       Format("starts where track %d starts: the same records",
-                              sameStart->track)});
-    } else if (previous != nullptr && entry < TrackEnd(*previous)) {
-      notes.push_back(
-          {"inside-track", Format("starts inside track %d's records, at offset "
-                                  "%" PRIu32,
-                                  previous->track, entry)});
+      note.kind = NoteKind::kSameAsTrack;
+      note.track = sameStart->track;
+      notes.push_back(note);
+    } else if (previous != nullptr && !previous->records.empty() &&
+               entry > Unsigned(previous->offset) &&
+               entry < RecordEnd(previous->records.back())) {
+      // Inside the records the track before it holds: strictly inside one
+      // of them, or at the start of one its first record counts as its own.
+      note.kind = NoteKind::kInsideTrack;
+      note.track = previous->track;
+      notes.push_back(note);
     } else {
       previous = track;
     }
@@ -167,17 +281,62 @@ void NoteEntries(ImageFacts& image) {
   }
 }
 
+void CheckMedia(ImageFacts& image) {
+  for (const TrackFacts& track : image.tracks) {
+    if (track.records.empty() || track.unformatted ||
+        Unsigned(track.offset) < image.HeaderEnd()) {
+      continue;
+    }
+    int32_t bytes = 0;
+    for (const D88RecordHeader& record : track.records) {
+      bytes += record.dataSize;
+    }
+    image.largestTrack = std::max(image.largestTrack, bytes);
+    image.lastTrack = std::max(image.lastTrack, track.track);
+  }
+  switch (image.mediaType) {
+    case 0x00:  // 2D
+    case 0x10:  // 2DD
+    case 0x30:  // 1D
+    case 0x40:  // 1DD
+      if (image.largestTrack > kDoubleDensityTrackBytes) {
+        image.mediaMismatch = MediaMismatch::kTrackTooLarge;
+      } else if (image.mediaType == 0x00 && image.lastTrack >= k2DTracks) {
+        image.mediaMismatch = MediaMismatch::kTooManyTracks;
+      }
+      break;
+    case 0x20:  // 2HD
+      break;
+    default:
+      image.mediaMismatch = MediaMismatch::kUnknownType;
+      break;
+  }
+}
+
 }  // namespace
 
-int32_t SectorLength(int32_t n) { return n <= 9 ? 128 << n : -1; }
-
-bool HasFlags(const D88RecordHeader& record) {
-  for (const uint8_t byte : record.flags) {
-    if (byte != 0) {
-      return true;
+const char* NoteWord(NoteKind kind) {
+  for (const NoteName& name : kNoteNames) {
+    if (name.kind == kind) {
+      return name.word;
     }
   }
-  return false;
+  return "";
+}
+
+int64_t SectorLength(int32_t n) {
+  // Past N 9 no data size field can reach the length, which is all that
+  // matters; the shift stays defined.
+  return n <= 16 ? int64_t{128} << n : int64_t{128} << 16;
+}
+
+bool IsDeleted(const D88RecordHeader& record) {
+  return record.DeletedMark() == kDeletedMark ||
+         record.Status() == kStatusDeletedData;
+}
+
+bool IsMarked(const D88RecordHeader& record) {
+  return IsDeleted(record) || record.Status() != kStatusOk;
 }
 
 TrackFacts GatherTrack(D88Reader& reader, int32_t track) {
@@ -188,34 +347,73 @@ TrackFacts GatherTrack(D88Reader& reader, int32_t track) {
   facts.records.resize(kMaxListedRecords + 1);
   const int32_t count = reader.ReadRecordHeaders(track, facts.records.data(),
                                                  kMaxListedRecords + 1);
-  facts.truncated = count > kMaxListedRecords;
-  facts.records.resize(
-      static_cast<size_t>(facts.truncated ? kMaxListedRecords : count));
-  if (!facts.records.empty()) {
+  facts.records.resize(static_cast<size_t>(count));
+  if (count == 0) {
+    D88SectorLocation where;
+    reader.LocateTrack(track, where);
+    facts.lookup = where.stop == D88Stop::kNone ? D88Stop::kFileEndsBeforeTrack
+                                                : where.stop;
+    return facts;
+  }
+  if (AllZero(facts.records.front())) {
+    // Zero records claim 0 records, so the listing's walk never ends at
+    // one: the track is its run of zeros, whatever follows.
+    facts.unformatted = true;
+    const auto end =
+        std::find_if_not(facts.records.begin(), facts.records.end(), AllZero);
+    facts.records.erase(end, facts.records.end());
+  }
+  facts.truncated =
+      static_cast<int32_t>(facts.records.size()) > kMaxListedRecords;
+  if (facts.truncated) {
+    facts.records.resize(kMaxListedRecords);
+  }
+  if (!facts.unformatted) {
     NoteRecords(facts);
   }
   return facts;
 }
 
+ImageFacts GatherImage(D88Reader& reader, int32_t index) {
+  ImageFacts image;
+  image.index = index;
+  image.readable = reader.SelectImage(index);
+  if (!image.readable) {
+    return image;
+  }
+  image.name = reader.GetDiskName();
+  image.mediaType = reader.GetMediaType();
+  image.writeProtect = reader.GetWriteProtect();
+  image.diskSize = reader.GetDiskSize();
+  image.tableEntries = TableEntries(reader);
+  for (int32_t track = 0; track < image.tableEntries; ++track) {
+    if (reader.GetTrackOffset(track) != 0) {
+      image.tracks.push_back(GatherTrack(reader, track));
+    }
+  }
+  CutRunsOn(image);
+  NoteEntries(image);
+  CheckMedia(image);
+  return image;
+}
+
 ListingFacts GatherFacts(D88Reader& reader) {
   ListingFacts facts;
+  int64_t end = 0;
   for (int32_t index = 0; index < reader.GetImageCount(); ++index) {
-    ImageFacts image;
-    image.index = index;
-    image.readable = reader.SelectImage(index);
-    if (image.readable) {
-      image.name = reader.GetDiskName();
-      image.mediaType = reader.GetMediaType();
-      image.diskSize = reader.GetDiskSize();
-      for (int32_t track = 0; track < kTrackCount; ++track) {
-        if (reader.GetTrackOffset(track) != 0) {
-          image.tracks.push_back(GatherTrack(reader, track));
-        }
-      }
-      NoteEntries(image);
+    facts.images.push_back(GatherImage(reader, index));
+    if (facts.images.back().readable) {
+      end = std::max(end, reader.GetImageOffset() +
+                              Unsigned(facts.images.back().diskSize));
     }
-    facts.images.push_back(std::move(image));
   }
+  // An image that cannot be read has lost its header since Open indexed it:
+  // the file has changed, and what follows the images cannot be told.
+  const int64_t size = reader.GetFileSize();
+  const bool lastReadable =
+      facts.images.empty() || facts.images.back().readable;
+  facts.trailingBytes =
+      size < 0 || !lastReadable ? -1 : std::max<int64_t>(0, size - end);
   facts.cuts = GatherCuts(reader);
   return facts;
 }

@@ -1,7 +1,8 @@
 // What d88ls knows about a D88 file, gathered once through D88Reader's
 // public interface and then printed as text or as JSON: the disk images,
 // their tracks and record headers, what looks damaged, and what d88cut does
-// with the first image.
+// with the first image. Facts are kinds and numbers; words.h makes the
+// sentences.
 #ifndef D88CUT_TOOL_D88LS_LISTING_FACTS_H_
 #define D88CUT_TOOL_D88LS_LISTING_FACTS_H_
 
@@ -9,19 +10,61 @@
 #include <string>
 #include <vector>
 
-#include "cut_analysis.h"
 #include "d88_reader.h"
 
 // Most records listed for one track. A track holds at most a few dozen
 // sectors, but a damaged one can run on into the records stored after it.
 inline constexpr int32_t kMaxListedRecords = 256;
 
-// Something about a track that a reader of the listing should know. `kind`
-// is a stable word for programs ("inside-header", ...), `text` says it in
-// plain words.
+// What a note on a track is about. Each kind has a stable word for
+// programs (NoteWord) and a sentence (words.h).
+enum class NoteKind {
+  kListCut,           // the listing stops at kMaxListedRecords records
+  kClaimsDiffer,      // the first record claims another count than the
+                      // listing's walk reaches
+  kRunsOn,            // the walk runs on into the next stored track
+  kShortData,         // data shorter than the size code says
+  kLongData,          // data longer than the size code says
+  kMixedSizes,        // more than one size code
+  kOddIds,            // IDs missing or repeated, or of another cylinder or head
+  kStatus,            // sectors whose status is not ok
+  kDeleted,           // sectors with a deleted-data mark
+  kInsideHeader,      // the entry points inside the image header
+  kSameAsTrack,       // the entry is another track's
+  kInsideTrack,       // the entry points inside another track's records
+  kOutsideImage,      // the entry points past the disk size
+  kDiskSizeTooLarge,  // the disk size field is 2 GiB or more
+  kUnreachable,       // the entry is 2 GiB or more, or leads past 2 GiB
+  kUnreadable,        // the file ends before the track's first record
+};
+
+// The stable word of a note kind ("short-data", ...).
+const char* NoteWord(NoteKind kind);
+
 struct TrackNote {
-  std::string kind;
-  std::string text;
+  TrackNote() = default;
+  explicit TrackNote(NoteKind kind) : kind(kind) {}
+
+  NoteKind kind = NoteKind::kOddIds;
+  // The records the note is about (kShortData, kLongData, kStatus,
+  // kDeleted), the listing cap (kListCut), or the records the walk reaches
+  // (kClaimsDiffer, kRunsOn, kOddIds).
+  int32_t count = 0;
+  // What the first record claims (kListCut, kClaimsDiffer, kRunsOn).
+  int32_t claims = 0;
+  // The status byte (kStatus).
+  uint8_t status = 0;
+  // The other track (kSameAsTrack, kInsideTrack, kRunsOn).
+  int32_t track = -1;
+  // The table entry, as an unsigned value (kInsideHeader, kInsideTrack,
+  // kOutsideImage, kUnreachable, kUnreadable, kDiskSizeTooLarge).
+  int64_t entry = 0;
+  // The image's disk size field, unsigned (kOutsideImage,
+  // kDiskSizeTooLarge).
+  int64_t diskSize = 0;
+  // The size codes (kMixedSizes), or the R of each sector (kStatus,
+  // kDeleted).
+  std::vector<int32_t> values;
 };
 
 struct TrackFacts {
@@ -29,11 +72,25 @@ struct TrackFacts {
   // The track table entry, as stored.
   int32_t offset = 0;
   // The records the track's walk reaches, in stored order, at most
-  // kMaxListedRecords of them.
+  // kMaxListedRecords of them. For an unformatted track, its all-zero
+  // records.
   std::vector<D88RecordHeader> records;
   // The walk goes on past the last record listed.
   bool truncated = false;
+  // The track's first record is all zeros: a track that was never
+  // formatted, imaged as zeros.
+  bool unformatted = false;
+  // Why the track has no records (D88Stop::kNone when it has).
+  D88Stop lookup = D88Stop::kNone;
   std::vector<TrackNote> notes;
+};
+
+// A media type that does not fit the tracks the image holds.
+enum class MediaMismatch {
+  kNone,
+  kUnknownType,    // the byte is none of the types the format defines
+  kTrackTooLarge,  // a track holds more data than the media's tracks can
+  kTooManyTracks,  // tracks past the media's last cylinder
 };
 
 struct ImageFacts {
@@ -43,30 +100,140 @@ struct ImageFacts {
   // The name's bytes, up to the first NUL.
   std::string name;
   int32_t mediaType = -1;
+  // Header byte 26: kWriteProtected, 0, or another value.
+  int32_t writeProtect = 0;
   int32_t diskSize = 0;
-  // Tracks that hold records, and tracks whose table entry is not 0 but
-  // leads to none; in index order.
+  // The track table's real length: kTrackCount, or fewer when the first
+  // track starts inside the 688-byte header, at byte 32 + 4 x entries
+  // (the rest of the header is then the first record).
+  int32_t tableEntries = kTrackCount;
+  // Where the header ends: 688 bytes, or less with a shorter table.
+  int64_t HeaderEnd() const {
+    return kTrackTableOffset + int64_t{4} * tableEntries;
+  }
+  // Tracks whose table entry is not 0, in index order, within the table.
   std::vector<TrackFacts> tracks;
+  MediaMismatch mediaMismatch = MediaMismatch::kNone;
+  // The most data one track holds, and the highest track index that holds
+  // records: what a media type mismatch is about.
+  int32_t largestTrack = 0;
+  int32_t lastTrack = -1;
+};
+
+// Why a cut's run stops. Each reason has a stable word (StopWord) and a
+// sentence (words.h).
+enum class StopReason {
+  kNoImage,            // the file holds no complete disk image
+  kImageUnreadable,    // the image's header cannot be read
+  kTrackOutsideTable,  // the run passed the table's last track index
+  kTrackAbsent,        // table entry 0
+  kTrackOutsideImage,  // table entry past the disk size
+  kDiskSizeTooLarge,   // the disk size field is 2 GiB or more
+  kTrackUnreachable,   // table entry of 2 GiB or more, or leads past 2 GiB
+  kTrackUnreadable,    // the file ends before the track's first record
+  kNoSuchRecord,       // the track's walk ends without the ID
+  kZeroCount,          // the walk ends before it, at a record claiming 0
+  kShortData,          // the sector's data is shorter than a chunk
+  kFileEndsInData,     // the file ends inside the sector's data
+  kFileEndsInWalk,     // the file ends before the walk meets the sector
+};
+
+// The stable word of a stop reason ("track-absent", ...).
+const char* StopWord(StopReason reason);
+
+struct StopFacts {
+  // The sector the run wanted next.
+  int32_t track = 0;
+  int32_t c = 0;
+  int32_t h = 0;
+  int32_t r = 0;
+  int32_t n = 0;
+  StopReason reason = StopReason::kNoImage;
+  // The record where the walk ended, from 1 (kNoSuchRecord, kZeroCount),
+  // and the count it claims (kNoSuchRecord); the records read
+  // (kFileEndsInWalk).
+  int32_t record = 0;
+  int32_t claims = 0;
+  // The sector's data size and the chunk the run wanted (kShortData).
+  int32_t dataSize = 0;
+  int32_t chunk = 0;
+  // The table entry and the disk size, unsigned (kTrackOutsideImage,
+  // kDiskSizeTooLarge, kTrackUnreachable, kTrackUnreadable).
+  int64_t entry = 0;
+  int64_t diskSize = 0;
+  // Another size code the same C, H and R is stored with on the track, or
+  // -1.
+  int32_t otherN = -1;
+  // The listing's walk of this track reads on where the run's search ends
+  // (at a record claiming 0 records).
+  bool listingReadsOn = false;
+};
+
+// A sector of a run whose record says it was not read cleanly, or that it
+// was deleted.
+struct MarkedSector {
+  int32_t track = 0;
+  uint8_t c = 0;
+  uint8_t h = 0;
+  uint8_t r = 0;
+  uint8_t n = 0;
+  uint8_t status = 0;
+  bool deleted = false;
+};
+
+// What d88cut does with one row of its cut table on this file.
+struct CutFacts {
+  const char* name = "";
+  // The first sector: track, C, H, R, N.
+  int32_t first[5] = {};
+  // Whole sectors the run reads, and the sectors the cut wants.
+  int32_t sectors = 0;
+  int32_t of = 0;
+  // Bytes of the sector that ended the run that are in the file all the
+  // same (a sector shorter than 256 bytes); 0 when none.
+  int32_t partialBytes = 0;
+  // d88cut writes the file when at least one sector was read.
+  bool written = false;
+  // The track indexes the whole run covers, in order.
+  std::vector<int32_t> tracks;
+  // Sectors the run reads whose status is not ok or that are deleted, in
+  // run order.
+  std::vector<MarkedSector> marked;
+  bool stopped = false;
+  StopFacts stop;
 };
 
 struct ListingFacts {
   std::vector<ImageFacts> images;
   std::vector<CutFacts> cuts;
+  // Bytes of the file after the last complete image (or the whole file
+  // when it holds none); -1 when the size cannot be told.
+  int64_t trailingBytes = 0;
 };
 
-// 128 << n, the data a sector of size code `n` holds; -1 for a size code
-// whose length no 16-bit data size can hold.
-int32_t SectorLength(int32_t n);
+// 128 << n, the data a sector of size code `n` holds; more than any data
+// size field can hold (65,536) for n of 10 or more.
+int64_t SectorLength(int32_t n);
 
-// True when any of the record's uninterpreted header bytes is not zero.
-bool HasFlags(const D88RecordHeader& record);
+// A sector whose record says the drive did not read it cleanly (status
+// other than ok), or that carries a deleted-data mark.
+bool IsMarked(const D88RecordHeader& record);
+bool IsDeleted(const D88RecordHeader& record);
 
 // Gathers everything about the file open in `reader`, selecting each image
 // in turn; leaves the reader with d88cut's image and sector range selected.
 ListingFacts GatherFacts(D88Reader& reader);
 
+// The facts of image `index`, which it leaves selected in `reader`.
+ImageFacts GatherImage(D88Reader& reader, int32_t index);
+
 // The facts of one selected image's track: its records and notes (notes
 // that compare it with other tracks are added by GatherFacts).
 TrackFacts GatherTrack(D88Reader& reader, int32_t track);
+
+// What d88cut does with each row of its cut table, on the file open in
+// `reader`: selects d88cut's image and sector range and maps each run as
+// d88cut reads it.
+std::vector<CutFacts> GatherCuts(D88Reader& reader);
 
 #endif  // D88CUT_TOOL_D88LS_LISTING_FACTS_H_

@@ -1,29 +1,41 @@
 // d88ls [--json] IMAGE: lists the disk images in a D88 file, the sector IDs
 // of their tracks and what looks damaged, and tells what d88cut does with
-// the first image.
+// the first image. d88ls --dump TRACK [--image N] IMAGE shows one track's
+// records and bytes.
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "d88_reader.h"
 #include "json_listing.h"
 #include "listing_facts.h"
 #include "text_listing.h"
+#include "track_dump.h"
+#include "words.h"
 
 namespace {
 
+constexpr char kUsage[] =
+    "Usage: %s [--json] IMAGE\n"
+    "       %s --dump TRACK [--image N] IMAGE\n";
+
 constexpr char kHelp[] =
-    "Usage: d88ls [--json] IMAGE\n"
     "Lists the disk images in the D88 file IMAGE: each image's name, media\n"
-    "type and disk size, the sector IDs of every track that holds any, and\n"
-    "what looks damaged; then, for each file d88cut cuts from the first\n"
-    "image, how many sectors it gets and where and why it stops short.\n"
+    "type, disk size and write protection, the sector IDs of every track\n"
+    "that holds any, and what looks damaged; then, for each file d88cut\n"
+    "cuts from the first image, how many sectors it gets, which of them the\n"
+    "drive could not read cleanly, and where and why it stops short.\n"
     "\n"
-    "  --json     print the same as one JSON document\n"
-    "  --help     show this help and exit\n"
-    "  --version  show the version and exit\n"
-    "  --         end of options: the next argument is IMAGE even if it\n"
-    "             starts with '-'\n";
+    "  --json         print the same as one JSON document\n"
+    "  --dump TRACK   show the records of track index TRACK in stored order:\n"
+    "                 each header decoded, and its data in hex and text\n"
+    "  --image N      with --dump: the track of image N (default 0)\n"
+    "  --help         show this help and exit\n"
+    "  --version      show the version and exit\n"
+    "  --             end of options: the next argument is IMAGE even if it\n"
+    "                 starts with '-'\n";
 
 // Reports a failure to write standard output; true when there was none.
 // errno keeps the reason from the write that failed, which may be one made
@@ -46,6 +58,21 @@ const char* OpenFailure(int error) {
   return error != 0 ? std::strerror(error) : "unknown error";
 }
 
+// A whole decimal number from 0 to INT32_MAX.
+bool ParseNumber(const char* text, int32_t& value) {
+  if (text == nullptr || *text < '0' || *text > '9') {
+    return false;
+  }
+  errno = 0;
+  char* end = nullptr;
+  const long number = std::strtol(text, &end, 10);
+  if (errno != 0 || *end != '\0' || number > INT32_MAX) {
+    return false;
+  }
+  value = static_cast<int32_t>(number);
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -53,6 +80,10 @@ int main(int argc, char* argv[]) {
   const char* path = nullptr;
   int paths = 0;
   bool json = false;
+  bool dump = false;
+  int32_t dumpTrack = 0;
+  bool imageGiven = false;
+  int32_t dumpImage = 0;
   bool options = true;
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
@@ -60,6 +91,7 @@ int main(int argc, char* argv[]) {
       options = false;
     } else if (options && std::strcmp(arg, "--help") == 0) {
       errno = 0;
+      std::printf(kUsage, "d88ls", "d88ls");
       std::fputs(kHelp, stdout);
       return Flushed() ? 0 : 1;
     } else if (options && std::strcmp(arg, "--version") == 0) {
@@ -68,6 +100,17 @@ int main(int argc, char* argv[]) {
       return Flushed() ? 0 : 1;
     } else if (options && std::strcmp(arg, "--json") == 0) {
       json = true;
+    } else if (options && (std::strcmp(arg, "--dump") == 0 ||
+                           std::strcmp(arg, "--image") == 0)) {
+      const bool isDump = arg[2] == 'd';
+      int32_t& value = isDump ? dumpTrack : dumpImage;
+      if (!ParseNumber(i + 1 < argc ? argv[i + 1] : nullptr, value)) {
+        std::fprintf(stderr, "d88ls: %s needs a number (see d88ls --help)\n",
+                     arg);
+        return 1;
+      }
+      ++i;
+      (isDump ? dump : imageGiven) = true;
     } else if (options && arg[0] == '-' && arg[1] != '\0') {
       std::fprintf(stderr, "d88ls: unknown option %s (see d88ls --help)\n",
                    arg);
@@ -78,7 +121,13 @@ int main(int argc, char* argv[]) {
     }
   }
   if (paths != 1) {
-    std::fprintf(stderr, "Usage: %s [--json] IMAGE\n", program);
+    std::fprintf(stderr, kUsage, program, program);
+    return 1;
+  }
+  if (dump ? json : imageGiven) {
+    std::fprintf(stderr, "d88ls: %s\n",
+                 dump ? "--dump shows text only; leave out --json"
+                      : "--image goes with --dump");
     return 1;
   }
   static D88Reader reader;
@@ -88,12 +137,22 @@ int main(int argc, char* argv[]) {
                  OpenFailure(errno));
     return 1;
   }
-  const ListingFacts facts = GatherFacts(reader);
   errno = 0;
+  if (dump) {
+    const TrackDump facts = DumpTrack(reader, dumpImage, dumpTrack);
+    for (const std::string& line : DumpLines(Words::Local(), facts)) {
+      std::printf("%s\n", line.c_str());
+    }
+    // An index the file has no answer for is the caller's mistake.
+    const bool answered = facts.problem != DumpProblem::kNoSuchImage &&
+                          facts.problem != DumpProblem::kOutsideTable;
+    return Flushed() && answered ? 0 : 1;
+  }
+  const ListingFacts facts = GatherFacts(reader);
   if (json) {
-    std::printf("%s\n", ToJson(facts).c_str());
+    std::printf("%s\n", ToJson(facts, Words::English()).c_str());
   } else {
-    PrintText(facts, path, stdout);
+    PrintText(Words::Local(), facts, path, stdout);
   }
   return Flushed() ? 0 : 1;
 }

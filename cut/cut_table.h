@@ -1,7 +1,9 @@
 // The cut table: the three files d88cut cuts, where each starts and how
-// long it is. d88ls reads it too, to tell what d88cut does with an image.
-#ifndef D88CUT_TOOL_D88CUT_CUT_TABLE_H_
-#define D88CUT_TOOL_D88CUT_CUT_TABLE_H_
+// long it is. d88ls, d88put and the page read it too: d88ls to tell what
+// d88cut does with an image, d88put to put the files back where they came
+// from.
+#ifndef D88CUT_CUT_CUT_TABLE_H_
+#define D88CUT_CUT_CUT_TABLE_H_
 
 #include <cstdint>
 
@@ -32,4 +34,4 @@ inline constexpr CutEntry kCutTable[] = {
     {"MUSIC", 44, 22, 0, 1, 1, 0, 3072},
 };
 
-#endif  // D88CUT_TOOL_D88CUT_CUT_TABLE_H_
+#endif  // D88CUT_CUT_CUT_TABLE_H_

@@ -1,0 +1,162 @@
+#include "track_dump.h"
+
+#include <algorithm>
+
+#include "text_format.h"
+
+TrackDump DumpTrack(D88Reader& reader, int32_t image, int32_t track) {
+  TrackDump dump;
+  dump.image = image;
+  dump.imageCount = reader.GetImageCount();
+  dump.trackIndex = track;
+  if (image < 0 || image >= dump.imageCount) {
+    dump.problem = DumpProblem::kNoSuchImage;
+    return dump;
+  }
+  if (track < 0 || track >= kTrackCount) {
+    dump.problem = DumpProblem::kOutsideTable;
+    return dump;
+  }
+  const ImageFacts facts = GatherImage(reader, image);
+  if (!facts.readable) {
+    dump.problem = DumpProblem::kImageUnreadable;
+    return dump;
+  }
+  dump.tableEntries = facts.tableEntries;
+  dump.imageOffset = reader.GetImageOffset();
+  if (track >= facts.tableEntries) {
+    dump.problem = DumpProblem::kPastTable;
+    return dump;
+  }
+  const auto found =
+      std::find_if(facts.tracks.begin(), facts.tracks.end(),
+                   [&](const TrackFacts& t) { return t.track == track; });
+  if (found == facts.tracks.end()) {
+    dump.problem = DumpProblem::kAbsent;
+    return dump;
+  }
+  dump.track = *found;
+  if (dump.track.records.empty()) {
+    dump.problem = DumpProblem::kNoRecords;
+    return dump;
+  }
+  for (const D88RecordHeader& record : dump.track.records) {
+    std::vector<uint8_t> bytes(static_cast<size_t>(record.dataSize));
+    bytes.resize(static_cast<size_t>(
+        reader.ReadRecordData(record, bytes.data(), record.dataSize)));
+    dump.data.push_back(std::move(bytes));
+  }
+  return dump;
+}
+
+std::vector<std::string> HexRows(const uint8_t* bytes, size_t size) {
+  std::vector<std::string> rows;
+  for (size_t row = 0; row < size; row += 16) {
+    std::string line = Format("%08zx ", row);
+    std::string text;
+    for (size_t i = 0; i < 16; ++i) {
+      if (i == 8) {
+        line += ' ';
+      }
+      if (row + i < size) {
+        const uint8_t byte = bytes[row + i];
+        line += Format(" %02x", byte);
+        text += byte >= 0x20 && byte <= 0x7E ? static_cast<char>(byte) : '.';
+      } else {
+        line += "   ";
+      }
+    }
+    rows.push_back(line + "  |" + text + "|");
+  }
+  return rows;
+}
+
+std::string RecordLine(const Words& words, const TrackDump& dump,
+                       size_t index) {
+  const D88RecordHeader& record = dump.track.records[index];
+  const std::vector<uint8_t>& data = dump.data[index];
+  std::string line =
+      Format(words.Tr("record %zu of %zu at file offset %lld: C%d H%d R%d N%d, "
+                      "claims %d, %d bytes of data, %s, status %s"),
+             index + 1, dump.track.records.size(),
+             static_cast<long long>(dump.imageOffset + record.offset), record.c,
+             record.h, record.r, record.n, record.sectorCount, record.dataSize,
+             words.DensityName(record.Density()).c_str(),
+             words.StatusName(record.Status()).c_str());
+  if (record.DeletedMark() == kDeletedMark) {
+    line += words.Tr(", marked deleted");
+  } else if (record.DeletedMark() != 0) {
+    line +=
+        Format(words.Tr(", deleted-mark byte 0x%02X"), record.DeletedMark());
+  }
+  const uint8_t* reserved = record.Reserved();
+  if (std::any_of(reserved, reserved + 5, [](uint8_t b) { return b != 0; })) {
+    line +=
+        Format(words.Tr(", reserved bytes %02X %02X %02X %02X %02X"),
+               reserved[0], reserved[1], reserved[2], reserved[3], reserved[4]);
+  }
+  if (static_cast<int32_t>(data.size()) < record.dataSize) {
+    line += Format(words.Tr(" (the file ends after %zu of them)"), data.size());
+  }
+  return line;
+}
+
+std::vector<std::string> DumpLines(const Words& words, const TrackDump& dump) {
+  std::vector<std::string> lines;
+  switch (dump.problem) {
+    case DumpProblem::kNone:
+      break;
+    case DumpProblem::kNoSuchImage:
+      lines.push_back(Format(words.TrN("there is no image %d: the file holds "
+                                       "%d image",
+                                       "there is no image %d: the file holds "
+                                       "%d images",
+                                       dump.imageCount),
+                             dump.image, dump.imageCount));
+      return lines;
+    case DumpProblem::kImageUnreadable:
+      lines.push_back(Format(words.Tr("image %d: cannot be read"), dump.image));
+      return lines;
+    case DumpProblem::kOutsideTable:
+      lines.push_back(Format(words.Tr("track index %d is outside the track "
+                                      "table (0 to %d)"),
+                             dump.trackIndex, kTrackCount - 1));
+      return lines;
+    case DumpProblem::kPastTable:
+      lines.push_back(Format(words.Tr("track index %d is past image %d's "
+                                      "track table, which has %d entries"),
+                             dump.trackIndex, dump.image, dump.tableEntries));
+      return lines;
+    case DumpProblem::kAbsent:
+      lines.push_back(Format(words.Tr("track index %d of image %d is absent "
+                                      "(its table entry is 0)"),
+                             dump.trackIndex, dump.image));
+      return lines;
+    case DumpProblem::kNoRecords:
+      lines.push_back(Format(words.Tr("track index %d of image %d has no "
+                                      "records"),
+                             dump.trackIndex, dump.image));
+      for (const TrackNote& note : dump.track.notes) {
+        lines.push_back(std::string("  ") + words.Tr("note:") + " " +
+                        words.Note(note));
+      }
+      return lines;
+  }
+  lines.push_back(Format(words.Tr("image %d, %s"), dump.image,
+                         words.TrackLabel(dump.track).c_str()));
+  for (const TrackNote& note : dump.track.notes) {
+    lines.push_back(std::string("  ") + words.Tr("note:") + " " +
+                    words.Note(note));
+  }
+  if (dump.track.unformatted) {
+    return lines;
+  }
+  for (size_t i = 0; i < dump.track.records.size(); ++i) {
+    lines.push_back("");
+    lines.push_back(RecordLine(words, dump, i));
+    for (std::string& row : HexRows(dump.data[i].data(), dump.data[i].size())) {
+      lines.push_back(std::move(row));
+    }
+  }
+  return lines;
+}

@@ -1,0 +1,58 @@
+// d88ls --dump: one track's records in stored order, each with its header
+// decoded and its data as rows of hex and text, as `hexdump -C` shows
+// bytes. The page's sector viewer shows the same rows.
+#ifndef D88CUT_TOOL_D88LS_TRACK_DUMP_H_
+#define D88CUT_TOOL_D88LS_TRACK_DUMP_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "d88_reader.h"
+#include "listing_facts.h"
+#include "words.h"
+
+// Why a track cannot be dumped.
+enum class DumpProblem {
+  kNone,
+  kNoSuchImage,      // the file holds fewer images
+  kImageUnreadable,  // the image's header cannot be read
+  kOutsideTable,     // the index is outside 0 to 163
+  kPastTable,        // past the image's shorter track table
+  kAbsent,           // table entry 0
+  kNoRecords,        // the entry leads to no record (the notes say why)
+};
+
+struct TrackDump {
+  int32_t image = 0;
+  int32_t imageCount = 0;
+  int32_t trackIndex = 0;
+  DumpProblem problem = DumpProblem::kNone;
+  // The image's table length (kPastTable).
+  int32_t tableEntries = kTrackCount;
+  // The file offset of the image; the track's records and notes as the
+  // listing has them.
+  int64_t imageOffset = 0;
+  TrackFacts track;
+  // Each record's data, as far as the file holds it.
+  std::vector<std::vector<uint8_t>> data;
+};
+
+// Gathers track `track` of image `image` of the file open in `reader`.
+TrackDump DumpTrack(D88Reader& reader, int32_t image, int32_t track);
+
+// The rows of `hexdump -C` for `size` bytes: offset, 16 bytes in hex (a
+// gap after the eighth) and the printable ASCII ones ('.' for others):
+// "00000010  43 30 39 20 48 31 20 52  30 31 20 0a 0b 0c 0d 0e  |C09 H1 R01
+// .....|". The last row may be shorter; no rows for no bytes.
+std::vector<std::string> HexRows(const uint8_t* bytes, size_t size);
+
+// The whole dump: a heading, then for each record a line of its header
+// fields and the rows of its data.
+std::vector<std::string> DumpLines(const Words& words, const TrackDump& dump);
+
+// The header line of record `index` of the dump's track.
+std::string RecordLine(const Words& words, const TrackDump& dump, size_t index);
+
+#endif  // D88CUT_TOOL_D88LS_TRACK_DUMP_H_
