@@ -84,7 +84,8 @@ class Words {
  private:
   explicit Words(bool local) : local(local) {}
 
-  bool local;
+  // Until the messages have translations, every language is English.
+  [[maybe_unused]] bool local;
 };
 
 // The name as 8-bit text, with every byte outside printable ASCII (and the

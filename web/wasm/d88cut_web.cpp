@@ -9,6 +9,7 @@
 #include "d88cut.h"
 #include "json_listing.h"
 #include "listing_facts.h"
+#include "words.h"
 
 extern "C" {
 
@@ -28,7 +29,7 @@ EMSCRIPTEN_KEEPALIVE const char* D88ListJson(const char* path) {
   static std::string json;
   json.clear();
   if (reader.Open(path)) {
-    json = ToJson(GatherFacts(reader));
+    json = ToJson(GatherFacts(reader), Words::English());
     reader.Open(nullptr);
   }
   return json.c_str();
