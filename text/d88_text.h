@@ -1,0 +1,30 @@
+// Text for people: Shift-JIS disk names as UTF-8, the columns a terminal
+// gives UTF-8 text, and lines wrapped to a width where English and Japanese
+// text may be broken. The bytes alone decide every result: nothing here
+// reads the locale, iconv or the host's character set, so Linux, Windows
+// and the browser page show the same text.
+#ifndef D88CUT_TEXT_D88_TEXT_H_
+#define D88CUT_TEXT_D88_TEXT_H_
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Decodes Shift-JIS as Windows code page 932 reads it into `utf8`. True
+// when every byte belongs to a printable character:
+// - ASCII 0x20-0x7E, where 0x5C is the backslash and 0x7E the tilde (not
+//   the yen sign and overline of JIS X 0201);
+// - half-width katakana 0xA1-0xDF (U+FF61-U+FF9F);
+// - the two-byte characters of JIS X 0208 and the extensions Windows adds:
+//   NEC's special characters (row 13, e.g. 0x8740 = U+2460), the
+//   NEC-selected IBM extensions (0xED40-0xEEFC) and IBM's (0xFA40-0xFC4B).
+// False, with `utf8` empty, for anything else: control characters (a
+// NUL-padded name is to be cut at its first NUL first), a lead byte without
+// its trail byte (a name cut inside a character), an invalid trail byte, an
+// unassigned code, the user-defined area 0xF040-0xF9FC (it means whatever
+// the machine that wrote it meant), and the single bytes 0x80, 0xA0 and
+// 0xFD-0xFF. Empty bytes are empty text.
+bool DecodeShiftJis(std::string_view bytes, std::string& utf8);
+
+#endif  // D88CUT_TEXT_D88_TEXT_H_
