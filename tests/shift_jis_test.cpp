@@ -94,6 +94,7 @@ TEST(ShiftJisTest, EveryTwoByteCodeIsOneVisibleCharacterOrNone) {
           << std::hex << code;
       const char32_t character = OnlyCodePoint(text);
       EXPECT_NE(character, 0u) << std::hex << code;
+      EXPECT_GE(DisplayWidth(text), 1u) << std::hex << code;
       const bool ideograph = character >= 0x4E00 && character <= 0x9FFF;
       level1 += inLevel1 && ideograph ? 1 : 0;
       level2 += inLevel2 && ideograph ? 1 : 0;

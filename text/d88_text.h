@@ -27,4 +27,19 @@
 // 0xFD-0xFF. Empty bytes are empty text.
 bool DecodeShiftJis(std::string_view bytes, std::string& utf8);
 
+// The terminal columns `utf8` takes: 2 for East Asian Wide and Fullwidth
+// characters (kanji, kana, CJK punctuation, full-width forms), 0 for
+// combining marks, invisible format characters and control characters, 1
+// for the rest, half-width katakana and ASCII included.
+//
+// East Asian "Ambiguous" characters (Greek, Cyrillic, box drawing, ○, ※,
+// ①, §, ×, “” ...) count 1: Unicode's advice outside East Asian legacy
+// encodings, glibc's wcwidth, and how terminals draw them unless set
+// otherwise. A terminal set to draw them wide shows such text one column
+// longer for each; the program's own Japanese text avoids them.
+//
+// A byte that starts no well-formed UTF-8 sequence counts 1, like the
+// replacement character a terminal shows for it.
+size_t DisplayWidth(std::string_view utf8);
+
 #endif  // D88CUT_TEXT_D88_TEXT_H_
