@@ -42,4 +42,31 @@ bool DecodeShiftJis(std::string_view bytes, std::string& utf8);
 // replacement character a terminal shows for it.
 size_t DisplayWidth(std::string_view utf8);
 
+// `first` followed by `text`, wrapped into lines of at most `width`
+// columns where they can be. `first` ends with whatever separates it from
+// the text; each continuation line starts with `indent`.
+//
+// Lines break at a space, which the break drops, and between two
+// characters at least one of which is CJK (wide or half-width katakana),
+// except where Japanese line breaking (kinsoku) forbids it: never before
+// closing punctuation, small kana, the prolonged sound mark or an
+// iteration mark (、。，．・：；？！ー）」』］｝〕〉》】ゝゞ々ぁっャ ...,
+// their half-width and ASCII forms ｡､･ｰｯ ) ] } , . : ; ? ! and the
+// voiced sound marks ﾞﾟ), never after an opening bracket (（「『［｛〔〈《【
+// and ｢ ( [ {), never before a combining mark. So a run of ASCII letters,
+// digits and punctuation ("R1-16", "N1,") stays whole. A piece longer than
+// the width stands on a line of its own; the first piece always stays on
+// the first line. A space that ends `text` is dropped as well; other
+// spaces stay as written. Text of ASCII words thus wraps word by word,
+// exactly as d88ls's listing has always wrapped.
+std::vector<std::string> WrapText(std::string_view first, std::string_view text,
+                                  std::string_view indent, size_t width);
+
+// `items` as a list "a, b, c" after `first`, wrapped like WrapText but
+// only after the commas: each item stays whole on one line, its comma
+// with it.
+std::vector<std::string> WrapList(std::string_view first,
+                                  const std::vector<std::string>& items,
+                                  std::string_view indent, size_t width);
+
 #endif  // D88CUT_TEXT_D88_TEXT_H_
