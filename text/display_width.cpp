@@ -10,7 +10,11 @@ namespace {
 
 bool InRanges(std::span<const CodeRange> ranges, char32_t code) {
   // The first run that ends at or after `code` holds it, if any does.
-  const auto run = std::ranges::lower_bound(ranges, code, {}, &CodeRange::last);
+  // (Emscripten's C++ library has no std::ranges algorithms.)
+  const auto run = std::lower_bound(ranges.begin(), ranges.end(), code,
+                                    [](const CodeRange& range, char32_t value) {
+                                      return range.last < value;
+                                    });
   return run != ranges.end() && run->first <= code;
 }
 
