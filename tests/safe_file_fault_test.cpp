@@ -151,12 +151,7 @@ class SafeFileInjectedFaultTest
       public testing::WithParamInterface<FaultCase> {};
 
 TEST_P(SafeFileInjectedFaultTest, LeavesTheTargetAndNoTemporaryFile) {
-  if (*FIU_RUN == '\0') {
-    GTEST_SKIP() << "fiu-run was not found (Debian: apt-get install fiu-utils)";
-  }
-  if (*D88CUT_EMULATOR != '\0') {
-    GTEST_SKIP() << "the faults are injected into programs of this machine";
-  }
+  if (*FIU_SKIP != '\0') GTEST_SKIP() << FIU_SKIP;
   const FaultCase& c = GetParam();
   // -f "": no control pipes in the temporary folder.
   const std::string enable = std::string("enable name=") + c.failPoint +
@@ -186,12 +181,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Every write is cut short to a random part of what was asked: the layer
 // must carry on from where each one stopped.
 TEST_F(SafeFileFaultTest, ShortWritesAreCarriedOn) {
-  if (*FIU_RUN == '\0') {
-    GTEST_SKIP() << "fiu-run was not found (Debian: apt-get install fiu-utils)";
-  }
-  if (*D88CUT_EMULATOR != '\0') {
-    GTEST_SKIP() << "the faults are injected into programs of this machine";
-  }
+  if (*FIU_SKIP != '\0') GTEST_SKIP() << FIU_SKIP;
   const Outcome outcome =
       Finish(Start(ProbeCommand({FIU_RUN, "-x", "-f", "", "-c",
                                  "enable name=posix/io/rw/write/reduce"})));
