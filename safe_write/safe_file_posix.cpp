@@ -53,6 +53,7 @@ int ResolveTarget(std::string& path, struct stat& info, bool& exists) {
       }
       link.resize(link.size() * 2);
     }
+    if (link.empty()) return ENOENT;
     // A relative link is read from the folder that holds it.
     if (link.front() == '/') {
       path = link;
@@ -69,7 +70,8 @@ int CreateTemp(const std::string& path, mode_t mode, int& fd,
                std::string& tempPath) {
   static constexpr char kLetters[] =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  static uint64_t counter = 0;
+  // Calls close together in time still start from different names.
+  thread_local uint64_t counter = 0;
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
   // The name need not be unpredictable, only unlikely to be taken: the
@@ -77,9 +79,9 @@ int CreateTemp(const std::string& path, mode_t mode, int& fd,
   uint64_t state = static_cast<uint64_t>(getpid()) << 32 ^
                    static_cast<uint64_t>(now.tv_nsec) ^
                    static_cast<uint64_t>(now.tv_sec) << 20 ^ ++counter;
-  const std::string stem = FolderOf(path) + "." +
-                           path.substr(path.rfind('/') + 1, kMaxNameInTemp) +
-                           ".";
+  const std::string folder = FolderOf(path);
+  const std::string stem =
+      folder + "." + path.substr(folder.size(), kMaxNameInTemp) + ".";
   for (int attempt = 0; attempt < kMaxTempNames; ++attempt) {
     // SplitMix64, one step per name.
     state += 0x9E3779B97F4A7C15u;

@@ -139,7 +139,8 @@ int CreateTemp(const std::wstring& path, DWORD attributes, HANDLE& file,
                std::wstring& tempPath) {
   // Names differ only in case to Windows, so the letters are of one case.
   static constexpr wchar_t kLetters[] = L"abcdefghijklmnopqrstuvwxyz0123456789";
-  static uint64_t counter = 0;
+  // Calls close together in time still start from different names.
+  thread_local uint64_t counter = 0;
   LARGE_INTEGER now{};
   QueryPerformanceCounter(&now);
   // The name need not be unpredictable, only unlikely to be taken: the

@@ -195,6 +195,19 @@ TEST(SafeFilePosixTest, LinkLoopFailsAndMakesNothing) {
   EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"a", "b"}));
 }
 
+// The temporary file is named after the target, cut short to stay within
+// the 255-byte limit for a name.
+TEST(SafeFilePosixTest, LongestNameStillGetsATemporaryFile) {
+  d88test::ScratchDir dir;
+  const std::string name = std::string(251, 'n') + ".d88";
+  WriteBytes(dir.Path() / name, "old");
+
+  const SafeWriteResult result = Replace(dir.Path() / name, "new");
+  ASSERT_TRUE(result.ok) << SafeWriteReason(result);
+  EXPECT_EQ(ReadBytes(dir.Path() / name), "new");
+  EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{name});
+}
+
 // Renaming over a device or a pipe would replace it with a plain file.
 TEST(SafeFilePosixTest, PipeIsNotReplaced) {
   d88test::ScratchDir dir;
