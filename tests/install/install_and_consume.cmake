@@ -17,8 +17,9 @@ if(SHARED)
 else()
   set(library "${LIBDIR}/libd88reader.a")
 endif()
-foreach(path bin/d88cut bin/d88ls
+foreach(path bin/d88cut bin/d88ls bin/d88put
              share/man/man1/d88cut.1.gz share/man/man1/d88ls.1.gz
+             share/man/man1/d88put.1.gz
              share/doc/d88cut/copyright
              include/d88reader/d88_reader.h include/d88reader/d88_format.h
              include/d88reader/d88reader_export.h ${library}
