@@ -1,7 +1,9 @@
 // d88ls --json: the same facts as the text listing, as one JSON document.
 //
 //   {"images": [{"index", "readable", "name" (printable ASCII names only),
-//                "name_hex", "name_text" (as the text listing shows it),
+//                "name_hex", "name_text" (the bytes, escaped as \xNN
+//                outside printable ASCII), "name_utf8" (the name decoded
+//                from Shift-JIS, or null where it is not valid Shift-JIS),
 //                "media_type", "media_name", "write_protected" (true,
 //                false, or "0xNN" for another byte), "disk_size",
 //                "table_entries", "notes": [{"kind", "text"}],

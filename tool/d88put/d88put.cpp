@@ -12,14 +12,15 @@
 #include "put_words.h"
 #include "safe_file.h"
 #include "text_format.h"
+#include "translator.h"
 #include "words.h"
 
 namespace {
 
 constexpr char kUsage[] =
-    "Usage: %s [--force] [--dry-run] [-o OUT.d88] IMAGE.d88\n";
+    N_("Usage: %s [--force] [--dry-run] [-o OUT.d88] IMAGE.d88\n");
 
-constexpr char kHelp[] =
+constexpr char kHelp[] = N_(
     "Puts the files PROG, PROG2 and MUSIC from the current folder (those\n"
     "that are there) back into the first disk image of IMAGE.d88, into the\n"
     "very sectors d88cut cuts them from. Only those sectors' data change.\n"
@@ -33,7 +34,7 @@ constexpr char kHelp[] =
     "  --help      show this help and exit\n"
     "  --version   show the version and exit\n"
     "  --          end of options: the next argument is IMAGE.d88 even if it\n"
-    "              starts with '-'\n";
+    "              starts with '-'\n");
 
 // One line on standard error; the exit code that goes with it.
 int Fail(const std::string& message) {
@@ -79,8 +80,8 @@ int RunD88Put(int argc, char* argv[]) {
     if (options && std::strcmp(arg, "--") == 0) {
       options = false;
     } else if (options && std::strcmp(arg, "--help") == 0) {
-      std::printf(kUsage, "d88put");
-      std::fputs(kHelp, stdout);
+      std::fputs(Format(words.Tr(kUsage), "d88put").c_str(), stdout);
+      std::fputs(words.Tr(kHelp), stdout);
       return std::fflush(stdout) == 0 ? 0 : 1;
     } else if (options && std::strcmp(arg, "--version") == 0) {
       std::printf("d88put %s\n", D88CUT_VERSION);
@@ -105,7 +106,7 @@ int RunD88Put(int argc, char* argv[]) {
     }
   }
   if (paths != 1) {
-    std::fprintf(stderr, kUsage, program);
+    std::fputs(Format(words.Tr(kUsage), program).c_str(), stderr);
     return 1;
   }
   const char* target = output != nullptr ? output : image;
@@ -157,7 +158,8 @@ int RunD88Put(int argc, char* argv[]) {
     return std::fflush(stdout) == 0 ? 0 : 1;
   }
   for (const PutSummary& file : plan.files) {
-    std::printf("putting ... %s\n", file.name.c_str());
+    std::printf("%s\n",
+                Format(words.Tr("putting ... %s"), file.name.c_str()).c_str());
   }
   // The announcements come before any error about the write.
   std::fflush(stdout);

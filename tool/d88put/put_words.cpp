@@ -14,7 +14,9 @@ std::string CutNames(const Words& words) {
   const size_t count = std::size(kCutTable);
   for (size_t i = 0; i < count; ++i) {
     if (i > 0) {
-      names += i + 1 == count ? words.Tr(" or ") : ", ";
+      // TRANSLATORS: between the names "PROG, PROG2 or MUSIC": first
+      // between any two, then before the last.
+      names += i + 1 == count ? words.Tr(" or ") : words.Tr(", ");
     }
     names += kCutTable[i].name;
   }
