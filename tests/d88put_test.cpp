@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <clocale>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -260,6 +261,34 @@ TEST_F(D88PutTest, AWriteThatFailsChangesNothing) {
     EXPECT_EQ(Names(),
               (std::vector<std::string>{"MUSIC", "PROG", "PROG2", "a.d88"}));
   }
+}
+
+TEST_F(D88PutTest, SpeaksJapaneseWhenTheLocaleAsks) {
+  if (std::setlocale(LC_ALL, "ja_JP.UTF-8") == nullptr) {
+    GTEST_SKIP() << "no ja_JP.UTF-8 locale here (Debian: locales; "
+                    "localedef -i ja_JP -f UTF-8 ja_JP.UTF-8)";
+  }
+  std::setlocale(LC_ALL, "C");
+  Write("a.d88", d88image::Make2DImage().Build());
+  Write("PROG2", Bytes(100, 1));
+  d88test::ProcessStreams japanese;
+  japanese.environment = {"LANG=ja_JP.UTF-8"};
+  const ProcessResult refused = d88test::RunProcess(
+      PROGRAM_PATH, {"d88put", "a.d88"}, dir.Path().string(), japanese);
+  EXPECT_EQ(refused.exitCode, 1);
+  // "PROG2 は 100 バイトですが、d88cut が切り出す大きさは 24576 バイトです"
+  EXPECT_EQ(refused.err,
+            "d88put: PROG2 \u306f 100 \u30d0\u30a4\u30c8\u3067\u3059\u304c"
+            "\u3001d88cut \u304c\u5207\u308a\u51fa\u3059\u5927\u304d\u3055"
+            "\u306f 24576 \u30d0\u30a4\u30c8\u3067\u3059\n");
+  const ProcessResult help = d88test::RunProcess(
+      PROGRAM_PATH, {"d88put", "--help"}, dir.Path().string(), japanese);
+  EXPECT_EQ(help.out.rfind("\u4f7f\u3044\u65b9: d88put [--force]", 0), 0u)
+      << help.out;
+  // In the C locale, the same refusal in English.
+  const ProcessResult english = Run({"d88put", "a.d88"});
+  EXPECT_EQ(english.err,
+            "d88put: PROG2 is 100 bytes, but d88cut cuts 24576 bytes for it\n");
 }
 
 TEST_F(D88PutTest, CommandLine) {

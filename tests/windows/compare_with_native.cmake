@@ -125,4 +125,60 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files
 if(NOT differ EQUAL 0)
   message(FATAL_ERROR "putting back unchanged files changed ${japanese_name}")
 endif()
+# The Japanese path: the listing of an image named in Shift-JIS and a
+# refusal of d88put, under a Japanese locale, are the native build's (from
+# gettext and the installed catalog) byte for byte, from the catalog built
+# into the Windows programs; but for the line ends.
+function(same_in_japanese what)
+  set(native_command)
+  set(windows_command)
+  set(target native_command)
+  foreach(word IN LISTS ARGN)
+    if(word STREQUAL "--")
+      set(target windows_command)
+    else()
+      list(APPEND ${target} "${word}")
+    endif()
+  endforeach()
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env LANG=ja_JP.UTF-8
+                          ${native_command}
+                  WORKING_DIRECTORY "${WORK_DIR}/japanese"
+                  OUTPUT_FILE "${WORK_DIR}/native.txt"
+                  ERROR_FILE "${WORK_DIR}/native.err")
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env LANG=ja_JP.UTF-8
+                          ${EMULATOR} ${windows_command}
+                  WORKING_DIRECTORY "${WORK_DIR}/japanese"
+                  OUTPUT_FILE "${WORK_DIR}/windows.txt"
+                  ERROR_FILE "${WORK_DIR}/windows.err")
+  foreach(stream txt err)
+    file(READ "${WORK_DIR}/native.${stream}" native HEX)
+    file(READ "${WORK_DIR}/windows.${stream}" windows HEX)
+    string(REGEX REPLACE "(..)" "\\1 " windows "${windows}")
+    string(REPLACE "0d 0a " "0a " windows "${windows}")
+    string(REPLACE " " "" windows "${windows}")
+    if(NOT windows STREQUAL native)
+      message(FATAL_ERROR "${what} in Japanese differs from the native build's")
+    endif()
+  endforeach()
+  # Kana and kanji start with the UTF-8 lead bytes e3 to e9.
+  file(READ "${WORK_DIR}/native.txt" native HEX)
+  file(READ "${WORK_DIR}/native.err" native_err HEX)
+  if(NOT "${native}${native_err}" MATCHES "e3")
+    message(FATAL_ERROR "${what}: the native build did not speak Japanese "
+                        "(is the ja_JP.UTF-8 locale generated?)")
+  endif()
+endfunction()
+# The image named "サンプル" in Shift-JIS, shown as text.
+execute_process(
+  COMMAND sh -c "printf '\\203\\124\\203\\223\\203\\166\\203\\213' | dd of=${japanese_name} bs=1 conv=notrunc"
+  WORKING_DIRECTORY "${WORK_DIR}/japanese" OUTPUT_QUIET ERROR_QUIET)
+same_in_japanese("d88ls's listing"
+  "${NATIVE_BUILD}/d88ls" "${japanese_name}" -- "${WINDOWS_D88LS}"
+  "${japanese_name}")
+file(WRITE "${WORK_DIR}/japanese/PROG2" "too short")
+same_in_japanese("d88put's refusal"
+  "${NATIVE_BUILD}/d88put" "${japanese_name}" -- "${WINDOWS_D88PUT}"
+  "${japanese_name}")
+same_in_japanese("d88put's help"
+  "${NATIVE_BUILD}/d88put" --help -- "${WINDOWS_D88PUT}" --help)
 message(STATUS "d88cut.exe, d88ls.exe and d88put.exe match the native build")
