@@ -224,6 +224,7 @@ PutPlan PlanPut(D88Reader& reader, const std::vector<uint8_t>& image,
 
   // Pieces that share bytes must agree on them.
   std::vector<const Piece*> sorted;
+  sorted.reserve(pieces.size());
   for (const Piece& piece : pieces) {
     sorted.push_back(&piece);
   }

@@ -28,7 +28,7 @@ std::string CatalogFolder() {
   std::string folder(path);
   folder.erase(folder.rfind('/') + 1);
   for (const char* candidate : {"../share/locale", "locale"}) {
-    const std::string catalogs = folder + candidate;
+    std::string catalogs = folder + candidate;
     struct stat info {};
     if (stat((catalogs + "/ja/LC_MESSAGES/" + kDomain + ".mo").c_str(),
              &info) == 0) {

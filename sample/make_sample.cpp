@@ -4,6 +4,7 @@
 //
 // With --damaged, the same disk with the kinds of damage old media show,
 // where d88cut's runs stop and d88ls tells why:
+// - track 20 (in PROG): sector 3 was imaged with a data CRC error;
 // - track 21 (in PROG): sector 9 holds only 128 bytes;
 // - track 27 (in PROG2): absent from the track table;
 // - track 44 (MUSIC): sector 1 is stored with size code 2;
@@ -18,13 +19,16 @@ namespace {
 d88image::ImageBuilder Damaged() {
   d88image::ImageBuilder image = d88image::Make2DImage();
   image.SetName("DAMAGED 2D");
+  std::vector<d88image::SectorRecord> crcError = d88image::MakeTrack(10, 0);
+  crcError[2].flags[2] = 0xB0;  // header byte 8: data CRC error
+  image.ReplaceTrack(20, crcError);
   std::vector<d88image::SectorRecord> shortSector = d88image::MakeTrack(10, 1);
   shortSector[8].data.resize(128);
-  image.AddTrack(21, shortSector);
+  image.ReplaceTrack(21, shortSector);
   image.SetTrackOffset(27, 0);
   std::vector<d88image::SectorRecord> music = d88image::MakeTrack(22, 0);
   music[0].n = 2;
-  image.AddTrack(44, music);
+  image.ReplaceTrack(44, music);
   image.SetTrackOffset(60, 160);
   return image;
 }

@@ -317,7 +317,7 @@ TEST_F(LocateTest, NoByteAtOrPast2GiBIsReadOnAnyPlatform) {
   // read could go on; every platform must give the same answer.
   const std::string path = dir.File("large.d88");
   const int64_t entry = 0x7FFF0000;
-  const int64_t size = entry + 2 * 65536;
+  const int64_t size = entry + int64_t{2} * 65536;
   Bytes header = ImageBuilder().Build();
   d88image::PutLe32(header, 28, 0x7FFFFFFF);
   d88image::PutLe32(header, 32, static_cast<uint32_t>(entry));

@@ -155,10 +155,11 @@ TEST_F(ListingNotesTest, RealDisksAreToldAsTheyAre) {
         "       note: 1 sector has the status byte 0x77: R5\n",
         "       note: 1 sector has no data mark: R4\n",
         "       note: 1 sector is marked deleted: R3\n",
-        "  PROG  96 of 96 sectors, written; 1 with a data CRC error: track 21, "
-        "C10 H1\n    R9\n",
-        "  MUSIC  12 of 12 sectors, written; 1 with an ID CRC error: track 44, "
-        "C22 H0\n    R2; 1 with the status byte 0x77: track 44, C22 H0 R5\n"},
+        ("  PROG  96 of 96 sectors, written; 1 with a data CRC error: track "
+         "21, C10 H1\n    R9\n"),
+        ("  MUSIC  12 of 12 sectors, written; 1 with an ID CRC error: track "
+         "44, C22 H0\n    R2; 1 with the status byte 0x77: track 44, C22 H0 "
+         "R5\n")},
        [](const Json& json) {
          EXPECT_EQ(json["cuts"][0]["marked"],
                    Json::parse(R"([{"track": 21, "id": [10, 1, 9, 1],

@@ -67,7 +67,10 @@ std::vector<std::string> HexRows(const uint8_t* bytes, size_t size) {
         line += "   ";
       }
     }
-    rows.push_back(line + "  |" + text + "|");
+    line += "  |";
+    line += text;
+    line += '|';
+    rows.push_back(line);
   }
   return rows;
 }
