@@ -375,8 +375,12 @@ TEST_F(D88LsTest, DumpShowsEachRecordAndItsBytes) {
     SCOPED_TRACE(r);
     ASSERT_LT(at + 1, lines.size());
     EXPECT_EQ(lines[at], "");
-    EXPECT_EQ(lines[at + 1], headers[static_cast<size_t>(r - 1)]);
-    at += 2;
+    // The header line, wrapped onto lines indented by two spaces.
+    std::string header = lines[++at];
+    while (++at < lines.size() && lines[at].rfind("  ", 0) == 0) {
+      header += " " + lines[at].substr(2);
+    }
+    EXPECT_EQ(header, headers[static_cast<size_t>(r - 1)]);
     std::vector<std::string> rows;
     while (at < lines.size() && !lines[at].empty()) rows.push_back(lines[at++]);
     EXPECT_EQ(BytesOfRows(rows), track[static_cast<size_t>(r - 1)].data);

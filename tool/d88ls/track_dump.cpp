@@ -3,7 +3,16 @@
 #include <algorithm>
 #include <cinttypes>
 
+#include "d88_text.h"
 #include "text_format.h"
+
+namespace {
+
+// The record lines wrap as the listing's do; the rows of bytes are as wide
+// as hexdump's.
+constexpr size_t kDumpWidth = 78;
+
+}  // namespace
 
 TrackDump DumpTrack(D88Reader& reader, int32_t image, int32_t track) {
   TrackDump dump;
@@ -159,7 +168,10 @@ std::vector<std::string> DumpLines(const Words& words, const TrackDump& dump) {
   }
   for (size_t i = 0; i < dump.track.records.size(); ++i) {
     lines.push_back("");
-    lines.push_back(RecordLine(words, dump, i));
+    for (std::string& line :
+         WrapText("", RecordLine(words, dump, i), "  ", kDumpWidth)) {
+      lines.push_back(std::move(line));
+    }
     for (std::string& row : HexRows(dump.data[i].data(), dump.data[i].size())) {
       lines.push_back(std::move(row));
     }
