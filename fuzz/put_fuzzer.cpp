@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "cut_table.h"
-#include "d88_image_writer.h"
 #include "d88_reader.h"
 #include "fuzz_support.h"
 #include "put_plan.h"

@@ -299,7 +299,7 @@ int32_t D88Reader::Run(int32_t track, int32_t c, int32_t h, int32_t r,
       const int32_t before = nextR;
       NextSector(nextTrack, nextC, nextH, nextR);
       if (count == kMaxBatch || count == left || nextTrack != track ||
-          nextH != h || nextR != before + 1) {
+          nextH != h || int64_t{nextR} != int64_t{before} + 1) {
         break;
       }
     }
