@@ -139,6 +139,8 @@ TEST_F(ListingNotesTest, RealDisksAreToldAsTheyAre) {
          ASSERT_EQ(rows.size(), 4u);
          EXPECT_EQ(rows[1]["label"], "head 1, cylinders 0 to 40");
          EXPECT_EQ(rows[2]["label"], "head 0, cylinders 41 to 81");
+         EXPECT_EQ(rows[2]["head"], 0);
+         EXPECT_EQ(rows[3]["head"], 1);
          std::vector<int> indexes;
          for (const Json& row : rows) {
            ASSERT_EQ(row["tracks"].size(), 41u);

@@ -191,6 +191,7 @@ Json MapJson(const Words& words) {
       }
       rows.push_back({{"label", Format(words.Tr("head %d, cylinders %d to %d"),
                                        head, first, last)},
+                      {"head", head},
                       {"tracks", std::move(tracks)}});
     }
   }

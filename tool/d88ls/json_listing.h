@@ -30,8 +30,8 @@
 //              "file_text" (what the written file holds)}],
 //    "header_size" (bytes of an image header with a full track table),
 //    "track_count" (entries of a full track table),
-//    "map": {"rows": [{"label", "tracks": [index, ...]}]}: the track
-//           indexes as a map draws them, a row per head and run of
+//    "map": {"rows": [{"label", "head", "tracks": [index, ...]}]}: the
+//           track indexes as a map draws them, a row per head and run of
 //           cylinders}
 //
 // Every string in it is ASCII, so the document is valid UTF-8 whatever
