@@ -19,9 +19,12 @@ constexpr int32_t kMapCylindersPerRow = 41;
 constexpr int32_t kMapHeads = 2;
 
 std::string Hex(const uint8_t* bytes, size_t size) {
+  static constexpr char kDigits[] = "0123456789abcdef";
   std::string text;
+  text.reserve(2 * size);
   for (size_t i = 0; i < size; ++i) {
-    text += Format("%02x", bytes[i]);
+    text += kDigits[bytes[i] >> 4];
+    text += kDigits[bytes[i] & 0x0F];
   }
   return text;
 }
@@ -63,17 +66,24 @@ std::string SectorsText(const Words& words, const TrackFacts& track) {
 Json TrackJson(const Words& words, const TrackFacts& track) {
   Json ids = Json::array();
   Json records = Json::array();
+  // Built member by member: an initializer list copies every value, and a
+  // high-density disk has over a thousand records.
   for (const D88RecordHeader& record : track.records) {
-    ids.push_back({record.c, record.h, record.r, record.n});
-    records.push_back({{"offset", record.offset},
-                       {"claims", record.sectorCount},
-                       {"data_size", record.dataSize},
-                       {"flags", Hex(record.flags, sizeof record.flags)},
-                       {"density", DensityWord(record.Density())},
-                       {"deleted", record.DeletedMark() == kDeletedMark},
-                       {"status", StatusWord(record.Status())},
-                       {"status_text", words.StatusName(record.Status())},
-                       {"marked", IsMarked(record)}});
+    Json& id = ids.emplace_back(Json::array());
+    for (const uint8_t part : {record.c, record.h, record.r, record.n}) {
+      id.push_back(part);
+    }
+    Json& json = records.emplace_back(Json::object());
+    json.get_ref<Json::object_t&>().reserve(9);
+    json["offset"] = record.offset;
+    json["claims"] = record.sectorCount;
+    json["data_size"] = record.dataSize;
+    json["flags"] = Hex(record.flags, sizeof record.flags);
+    json["density"] = DensityWord(record.Density());
+    json["deleted"] = record.DeletedMark() == kDeletedMark;
+    json["status"] = StatusWord(record.Status());
+    json["status_text"] = words.StatusName(record.Status());
+    json["marked"] = IsMarked(record);
   }
   Json groups = Json::array();
   if (!track.unformatted) {

@@ -157,8 +157,11 @@ function showFiles(files) {
     fileList.replaceChildren(element('li', words.noFiles, 'quiet'));
     return;
   }
-  fileList.replaceChildren(...files.map((file) => {
-    const cut = listing.cuts.find((entry) => entry.name === file.name);
+  // In the order of d88cut's cut table, as the listing has it.
+  const order = (name) => (listing ? listing.cuts.findIndex((entry) => entry.name === name) : -1);
+  const sorted = [...files].sort((a, b) => order(a.name) - order(b.name));
+  fileList.replaceChildren(...sorted.map((file) => {
+    const cut = listing ? listing.cuts[order(file.name)] : undefined;
     const url = URL.createObjectURL(new Blob([file.bytes]));
     links.push(url);
     const link = element('a', cut ? cut.file_text : file.name);

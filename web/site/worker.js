@@ -48,10 +48,7 @@ function cut(module, data) {
   // d88cut writes only what it cuts: every other file in the folder.
   const files = fs.readdir(folder)
     .filter((name) => name !== '.' && name !== '..' && name !== imageName)
-    .sort()
     .map((name) => ({ name, bytes: fs.readFile(name) }));
-  const order = listing ? JSON.parse(listing).cuts.map((entry) => entry.name) : [];
-  files.sort((a, b) => order.indexOf(a.name) - order.indexOf(b.name));
   return {
     answer: {
       name: data.name,
