@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks a release the way its users meet it, without installing anything
 # into the system:
-# - the checksums hold, and lintian finds no error in the Debian packages;
+# - the checksums hold, and lintian finds no error in the Debian packages,
+#   whose changelog carries this version's date from CHANGELOG.md;
 # - the .deb files unpacked into a scratch root (dpkg-deb -x) give programs
 #   that cut and list the sample image exactly as the native build does;
 # - both consumers of the reader (its CMake package, and pkg-config alone)
@@ -54,6 +55,14 @@ cmp "$work/native/stdout" "$work/deb/stdout"
 test "$("$root/usr/bin/d88ls" --version)" = "d88ls $version"
 zcat "$root/usr/share/man/man1/d88cut.1.gz" > "$work/d88cut.1"
 grep -q "\"d88cut $version\"" "$work/d88cut.1"
+# The Debian changelog's date is this version's in CHANGELOG.md.
+released="$(sed -n "s/^## $version (\([0-9-]*\))\$/\1/p" CHANGELOG.md)"
+if [ -z "$released" ]; then
+  echo "CHANGELOG.md has no heading \"## $version (YYYY-MM-DD)\"" >&2
+  exit 1
+fi
+zcat "$root/usr/share/doc/d88cut/changelog.gz" |
+  grep -q "^ -- .*  $(LC_ALL=C date -u -d "$released" '+%a, %d %b %Y') 12:00:00 +0000\$"
 
 step "both consumers against the unpacked -dev package"
 pc="$(find "$root/usr/lib" -name d88reader.pc)"

@@ -1,14 +1,23 @@
 # The release date is written once, in CHANGELOG.md's heading of this
 # version: "## 0.2.0 (2026-12-12)". Sets D88CUT_RELEASE_DATE to it as the
-# Debian changelog writes dates: "Sat, 12 Dec 2026 12:00:00 +0000".
+# Debian changelog writes dates: "Sat, 12 Dec 2026 12:00:00 +0000". While
+# the version has no dated heading yet (work towards it), the newest dated
+# heading's date stands in, with a warning; packaging/check_release.sh
+# refuses such a release.
 set(changelog ${PROJECT_SOURCE_DIR}/CHANGELOG.md)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${changelog})
+set(dated "\\([0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]\\)")
 string(REPLACE "." "\\." version_pattern "${PROJECT_VERSION}")
-file(STRINGS ${changelog} heading
-     REGEX "^## ${version_pattern} \\([0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]\\)")
+file(STRINGS ${changelog} heading REGEX "^## ${version_pattern} ${dated}")
 if(NOT heading)
-  message(FATAL_ERROR "CHANGELOG.md has no heading \"## ${PROJECT_VERSION} "
-                      "(YYYY-MM-DD)\": the release date is taken from it")
+  file(STRINGS ${changelog} heading REGEX "^## [0-9.]+ ${dated}")
+  if(NOT heading)
+    message(FATAL_ERROR "CHANGELOG.md has no dated heading such as \"## "
+                        "${PROJECT_VERSION} (YYYY-MM-DD)\"")
+  endif()
+  message(WARNING "CHANGELOG.md has no heading \"## ${PROJECT_VERSION} "
+                  "(YYYY-MM-DD)\" yet: packages take the date of the newest "
+                  "one")
 endif()
 list(GET heading 0 heading)
 string(REGEX MATCH "([0-9]+)-([0-9]+)-([0-9]+)" date "${heading}")

@@ -6,6 +6,8 @@
 #
 #   cmake -DSITE=web/site -DMODULE=single/d88cut.js -DOUTPUT=d88cut.html
 #         -P single_file.cmake
+cmake_minimum_required(VERSION 3.25)
+
 foreach(name index.html style.css words.js app.js worker.js)
   file(READ ${SITE}/${name} text_${name})
 endforeach()

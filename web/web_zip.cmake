@@ -4,6 +4,8 @@
 #
 #   cmake -DSITE=... -DPAGE=... -DLICENSE=... -DNAME=... -DWORK=...
 #         -DRELEASE_DIR=... -P web_zip.cmake
+cmake_minimum_required(VERSION 3.25)
+
 set(top ${WORK}/${NAME})
 file(REMOVE_RECURSE ${top} ${WORK}/${NAME}.zip)
 file(MAKE_DIRECTORY ${top}/site)
