@@ -256,26 +256,44 @@ std::string StatusWord(uint8_t status) {
   }
 }
 
+namespace {
+
+Json CutsArray(const std::vector<CutFacts>& cuts, const Words& words) {
+  Json json = Json::array();
+  for (const CutFacts& cut : cuts) {
+    json.push_back(CutJson(words, cut));
+  }
+  return json;
+}
+
+// Every character past ASCII is written as a \u escape, so the document is
+// ASCII in any language; replacing bytes that are not UTF-8 is only a
+// safeguard, as names are escaped before they get here.
+std::string Dump(const Json& json) {
+  return json.dump(-1, ' ', true, Json::error_handler_t::replace);
+}
+
+}  // namespace
+
+std::string CutsJson(const std::vector<CutFacts>& cuts, const Words& words) {
+  return Dump({{"cuts", CutsArray(cuts, words)}});
+}
+
 std::string ToJson(const ListingFacts& facts, const Words& words) {
   Json images = Json::array();
   for (const ImageFacts& image : facts.images) {
     images.push_back(ImageJson(words, image));
   }
-  Json cuts = Json::array();
-  for (const CutFacts& cut : facts.cuts) {
-    cuts.push_back(CutJson(words, cut));
-  }
-  Json json = {
-      {"images", std::move(images)}, {"trailing_bytes", facts.trailingBytes},
-      {"cuts", std::move(cuts)},     {"header_size", kImageHeaderSize},
-      {"track_count", kTrackCount},  {"map", MapJson(words)}};
+  Json json = {{"images", std::move(images)},
+               {"trailing_bytes", facts.trailingBytes},
+               {"cuts", CutsArray(facts.cuts, words)},
+               {"header_size", kImageHeaderSize},
+               {"track_count", kTrackCount},
+               {"map", MapJson(words)}};
   if (facts.images.empty()) {
     json["no_image_text"] = NoImageText(words, facts);
   } else if (facts.trailingBytes > 0) {
     json["trailing_text"] = words.TrailingBytes(facts.trailingBytes);
   }
-  // Every character past ASCII is written as a \u escape, so the document
-  // is ASCII in any language; replacing bytes that are not UTF-8 is only a
-  // safeguard, as names are escaped before they get here.
-  return json.dump(-1, ' ', true, Json::error_handler_t::replace);
+  return Dump(json);
 }

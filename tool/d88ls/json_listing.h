@@ -41,11 +41,16 @@
 #define D88CUT_TOOL_D88LS_JSON_LISTING_H_
 
 #include <string>
+#include <vector>
 
 #include "listing_facts.h"
 #include "words.h"
 
 std::string ToJson(const ListingFacts& facts, const Words& words);
+
+// {"cuts": [...]}, the cuts alone as ToJson writes them: what a page shows
+// first, before the whole listing is made.
+std::string CutsJson(const std::vector<CutFacts>& cuts, const Words& words);
 
 // "double", "single", or "0xNN".
 std::string DensityWord(uint8_t density);

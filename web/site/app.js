@@ -26,7 +26,9 @@ let links = [];
 // The requests the worker is answering, by id.
 const pending = new Map();
 let nextRequest = 1;
-// The current image's listing, and each track's dump once asked for.
+// The current image's cuts, then its whole listing, and each track's dump
+// once asked for.
+let cuts = [];
 let listing = null;
 let dumps = new Map();
 
@@ -158,10 +160,10 @@ function showFiles(files) {
     return;
   }
   // In the order of d88cut's cut table, as the listing has it.
-  const order = (name) => (listing ? listing.cuts.findIndex((entry) => entry.name === name) : -1);
+  const order = (name) => cuts.findIndex((entry) => entry.name === name);
   const sorted = [...files].sort((a, b) => order(a.name) - order(b.name));
   fileList.replaceChildren(...sorted.map((file) => {
-    const cut = listing ? listing.cuts[order(file.name)] : undefined;
+    const cut = cuts[order(file.name)];
     const url = URL.createObjectURL(new Blob([file.bytes]));
     links.push(url);
     const link = element('a', cut ? cut.file_text : file.name);
@@ -426,12 +428,27 @@ function clearViewer() {
   sectorBytes.hidden = true;
 }
 
-function show(result) {
-  listing = result.listing ? JSON.parse(result.listing) : null;
+// First what d88cut printed and wrote, with what d88ls says of each file;
+// the disk follows when the whole listing is made.
+function showCut(result) {
+  cuts = result.cuts ? JSON.parse(result.cuts).cuts : [];
+  listing = null;
   dumps = new Map();
-  showMessages(result);
+  const parts = [];
+  if (result.lines.length > 0) {
+    parts.push(element('pre', result.lines.join('\n'), 'tool-output'));
+  }
+  parts.push(element('p', words.reading, 'quiet'));
+  messages.replaceChildren(...parts);
   showFiles(result.files);
   clearViewer();
+  disk.hidden = true;
+  performance.measure('d88cut-links', 'd88cut-chosen');
+}
+
+function show(result, listingText) {
+  listing = listingText ? JSON.parse(listingText) : null;
+  showMessages(result);
   if (listing && listing.images.length > 0) {
     const first = listing.images[0];
     showCuts(listing.cuts, first);
@@ -449,6 +466,7 @@ async function start(file) {
   const state = document.body.dataset.state;
   if (!file || state === 'loading' || state === 'failed' || state === 'working') return;
   performance.clearMarks('d88cut-chosen');
+  performance.clearMeasures('d88cut-links');
   performance.clearMeasures('d88cut-answer');
   performance.mark('d88cut-chosen');
   setState('working');
@@ -462,7 +480,9 @@ async function start(file) {
     return;
   }
   try {
-    show(await ask({ type: 'cut', name: file.name, bytes: data }, [data]));
+    const result = await ask({ type: 'cut', name: file.name, bytes: data }, [data]);
+    showCut(result);
+    show(result, (await ask({ type: 'listing' })).listing);
   } catch (error) {
     setState('error');
     disk.hidden = true;

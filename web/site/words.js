@@ -25,6 +25,7 @@ const pageWords = {
   loading: 'Loading d88cut…',
   ready: 'Ready: choose a D88 image, or drop one on the page.',
   cutting: (name) => `Cutting ${name}…`,
+  reading: 'Reading the disk…',
   cannotRead: (name, why) => `${name} could not be read (${why}). ` +
     'Choose it again, or another copy of it.',
   cannotStart: (why) => `d88cut could not start in this browser: ${why}. ` +

@@ -1,7 +1,8 @@
 // Runs the project's C++ (d88cut.js and its WebAssembly) away from the page,
 // so that the page never freezes. For each image the page sends: the real
-// d88cut run in a fresh in-memory folder, and d88ls's facts as JSON; then,
-// on request, a track's records or a written file as rows of bytes.
+// d88cut run in a fresh in-memory folder, with what d88ls says of its cuts;
+// then, on request, d88ls's whole listing as JSON, and a track's records
+// or a written file as rows of bytes.
 //
 // A classic worker: served, it loads d88cut.js beside it; in the single
 // file, d88cut.js (with its WebAssembly inside) comes before this code.
@@ -44,7 +45,7 @@ function cut(module, data) {
   output.errors = [];
 
   const exitCode = module.ccall('D88CutRun', 'number', ['string'], [imageName]);
-  const listing = module.ccall('D88ListJson', 'string', ['string'], [imageName]);
+  const cuts = module.ccall('D88CutsJson', 'string', ['string'], [imageName]);
   // d88cut writes only what it cuts: every other file in the folder.
   const files = fs.readdir(folder)
     .filter((name) => name !== '.' && name !== '..' && name !== imageName)
@@ -55,11 +56,16 @@ function cut(module, data) {
       exitCode,
       lines: output.lines,
       errors: output.errors,
-      listing,
+      cuts,
       files,
     },
     transfer: files.map((file) => file.bytes.buffer),
   };
+}
+
+function listing(module) {
+  const json = module.ccall('D88ListJson', 'string', ['string'], [`${folder}/${imageName}`]);
+  return { answer: { listing: json }, transfer: [] };
 }
 
 function track(module, data) {
@@ -74,7 +80,7 @@ function file(module, data) {
   return { answer: JSON.parse(json), transfer: [] };
 }
 
-const handlers = { cut, track, file };
+const handlers = { cut, listing, track, file };
 
 onmessage = async ({ data }) => {
   try {

@@ -519,9 +519,10 @@ test('d88cut.html alone, opened from the disk, cuts the same files and asks for 
 });
 
 // Figures for the README, printed and never asserted, but the single
-// file's size: from choosing a 1.2 MB image to the download links, against
-// the native d88cut on the same image; the WebAssembly's start-up; the
-// size of the page's files.
+// file's size: from choosing a 1.2 MB image to the download links, and to
+// the whole answer with the map, against the native d88cut on the same
+// image (medians of 3); the WebAssembly's start-up; the size of the page's
+// files.
 test('fast and light: the figures', async () => {
   const large = makeSample('large.d88', '--2hd');
   const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
@@ -535,17 +536,21 @@ test('fast and light: the figures', async () => {
   const figures = [];
   for (const [form, url] of [['served site', `${origin}/`], ['d88cut.html', pathToFileURL(singleFile).href]]) {
     const answers = [];
+    const links = [];
     const startups = [];
     for (let run = 0; run < 3; ++run) {
       const { page, context } = await openPage({ url });
       startups.push(await page.evaluate(() => performance.getEntriesByName('d88cut-startup')[0].duration));
       await cut(page, large);
-      answers.push(await page.evaluate(() => performance.getEntriesByName('d88cut-answer')[0].duration));
+      const measured = (name) => performance.getEntriesByName(name)[0].duration;
+      links.push(await page.evaluate(measured, 'd88cut-links'));
+      answers.push(await page.evaluate(measured, 'd88cut-answer'));
       if (run === 0) await expectNativeFiles(page, expected.files, listing);
       await context.close();
     }
     figures.push(`${form}: start-up ${median(startups).toFixed(1)} ms, ` +
-      `answer ${median(answers).toFixed(1)} ms`);
+      `download links ${median(links).toFixed(1)} ms, ` +
+      `whole answer ${median(answers).toFixed(1)} ms`);
   }
   const sizes = fs.readdirSync(site).sort().map((name) => `${name} ${fs.statSync(path.join(site, name)).size}`);
   const single = fs.statSync(singleFile).size;

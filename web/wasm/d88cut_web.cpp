@@ -56,6 +56,18 @@ EMSCRIPTEN_KEEPALIVE const char* D88ListJson(const char* path) {
   return answer.c_str();
 }
 
+// What `d88ls --json path` says of d88cut's cuts alone, {"cuts": [...]}:
+// quick to make, for the page to show the files before the whole listing.
+// Empty when the file cannot be opened. Valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* D88CutsJson(const char* path) {
+  answer.clear();
+  if (listingReader.Open(path)) {
+    answer = CutsJson(GatherCuts(listingReader), Words::English());
+    listingReader.Open(nullptr);
+  }
+  return answer.c_str();
+}
+
 // Track `track` of image `image`, as `d88ls --dump` shows it:
 //   {"records": [{"line": the record's header fields, "rows": its data as
 //                 hexdump -C rows}, ...]}
