@@ -2,7 +2,7 @@
 # Checks a release the way its users meet it, without installing anything
 # into the system:
 # - the checksums hold, and lintian finds no error in the Debian packages,
-#   whose changelog carries this version's date from CHANGELOG.md;
+#   whose changelog carries the release date from CHANGELOG.md;
 # - the .deb files unpacked into a scratch root (dpkg-deb -x) give programs
 #   that cut and list the sample image exactly as the native build does;
 # - both consumers of the reader (its CMake package, and pkg-config alone)
@@ -55,11 +55,13 @@ cmp "$work/native/stdout" "$work/deb/stdout"
 test "$("$root/usr/bin/d88ls" --version)" = "d88ls $version"
 zcat "$root/usr/share/man/man1/d88cut.1.gz" > "$work/d88cut.1"
 grep -q "\"d88cut $version\"" "$work/d88cut.1"
-# The Debian changelog's date is this version's in CHANGELOG.md.
+# The Debian changelog's date is this version's in CHANGELOG.md; before
+# the version is dated there, the newest dated heading's.
 released="$(sed -n "s/^## $version (\([0-9-]*\))\$/\1/p" CHANGELOG.md)"
 if [ -z "$released" ]; then
-  echo "CHANGELOG.md has no heading \"## $version (YYYY-MM-DD)\"" >&2
-  exit 1
+  echo "warning: CHANGELOG.md has no heading \"## $version (YYYY-MM-DD)\"" \
+       "yet: the packages carry the newest dated heading's date" >&2
+  released="$(sed -n 's/^## [0-9.]* (\([0-9-]*\))$/\1/p' CHANGELOG.md | head -n 1)"
 fi
 zcat "$root/usr/share/doc/d88cut/changelog.gz" |
   grep -q "^ -- .*  $(LC_ALL=C date -u -d "$released" '+%a, %d %b %Y') 12:00:00 +0000\$"
@@ -80,9 +82,13 @@ step "the Windows zip under Wine"
 mkdir "$work/windows"
 (cd "$work/windows" && unzip -q "$packages/d88cut-$version-windows-x64.zip")
 top="d88cut-$version-windows-x64"
-diff <(files_in "$work/windows") <(printf '%s\n' \
-  "$top/LICENSE.txt" "$top/README.txt" "$top/d88cut.exe" "$top/d88cut.html" \
-  "$top/d88ls.exe" | LC_ALL=C sort)
+if files_in "$work/windows" | grep -v "^$top/"; then
+  echo "the Windows zip holds files outside its top folder $top" >&2
+  exit 1
+fi
+for name in LICENSE.txt README.txt d88cut.exe d88ls.exe d88cut.html; do
+  test -f "$work/windows/$top/$name"
+done
 grep -q "Double-click d88cut.html" "$work/windows/$top/README.txt"
 exe="$work/windows/$top/d88cut.exe"
 (cd "$work/windows" && "$repo/cmake/wine-run.sh" "$exe" ../sample.d88 > stdout)

@@ -2,8 +2,8 @@
 # version: "## 0.2.0 (2026-12-12)". Sets D88CUT_RELEASE_DATE to it as the
 # Debian changelog writes dates: "Sat, 12 Dec 2026 12:00:00 +0000". While
 # the version has no dated heading yet (work towards it), the newest dated
-# heading's date stands in, with a warning; packaging/check_release.sh
-# refuses such a release.
+# heading's date stands in, with a warning (packaging/check_release.sh
+# warns too).
 set(changelog ${PROJECT_SOURCE_DIR}/CHANGELOG.md)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${changelog})
 set(dated "\\([0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]\\)")
