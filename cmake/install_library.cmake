@@ -2,6 +2,10 @@
 # library, its headers, a CMake package (find_package(D88Reader), target
 # D88Reader::reader) and a pkg-config file (d88reader.pc).
 #
+# The headers go into a folder of their own, include/d88reader/, which the
+# CMake target and the .pc file put on the include path: consumers write
+# #include <d88_reader.h>.
+#
 # Components, for the packages: `dev` holds what a build needs, `runtime`
 # the shared library a program needs to run.
 include(GNUInstallDirs)
@@ -13,7 +17,8 @@ install(TARGETS d88reader EXPORT D88ReaderTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime
           NAMELINK_COMPONENT dev
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime
-  FILE_SET HEADERS DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT dev)
+  FILE_SET HEADERS DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/d88reader
+    COMPONENT dev)
 install(EXPORT D88ReaderTargets NAMESPACE D88Reader::
   DESTINATION ${D88READER_CMAKE_DIR} COMPONENT dev)
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/D88ReaderConfig.cmake.in

@@ -2,6 +2,9 @@
 // checked against what the real d88cut reads, JSON, and its errors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <clocale>
+
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -410,6 +413,132 @@ TEST_F(D88LsTest, DumpSaysWhyThereIsNothingToShow) {
     EXPECT_EQ(result.exitCode, test.exitCode);
     EXPECT_EQ(result.out, test.out);
   }
+}
+
+// Whether this machine has the Japanese UTF-8 locale the tests need.
+bool HaveJapaneseLocale() {
+  const bool have = std::setlocale(LC_ALL, "ja_JP.UTF-8") != nullptr;
+  std::setlocale(LC_ALL, "C");
+  return have;
+}
+
+bool IsAscii(const std::string& text) {
+  return std::all_of(text.begin(), text.end(), [](char c) {
+    return static_cast<unsigned char>(c) < 0x80;
+  });
+}
+
+// Well-formed UTF-8: no stray continuation bytes, no truncated sequences.
+bool IsUtf8(const std::string& text) {
+  for (size_t at = 0; at < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    const size_t length = lead < 0x80    ? 1
+                          : lead >= 0xF0 ? 4
+                          : lead >= 0xE0 ? 3
+                          : lead >= 0xC2 ? 2
+                                         : 0;
+    if (length == 0 || at + length > text.size()) return false;
+    for (size_t k = 1; k < length; ++k) {
+      if ((static_cast<unsigned char>(text[at + k]) & 0xC0) != 0x80)
+        return false;
+    }
+    at += length;
+  }
+  return true;
+}
+
+TEST_F(D88LsTest, SpeaksTheLanguageTheLocaleAsksFor) {
+  if (!HaveJapaneseLocale()) {
+    GTEST_SKIP() << "no ja_JP.UTF-8 locale here (Debian: locales; "
+                    "localedef -i ja_JP -f UTF-8 ja_JP.UTF-8)";
+  }
+  // The damaged sample, named in Shift-JIS: "サンプル".
+  ImageBuilder image = d88image::Make2DImage();
+  image.SetName("\x83\x54\x83\x93\x83\x76\x83\x8B").SetTrackOffset(27, 0);
+  ASSERT_TRUE(d88image::WriteFile(dir.File("a.d88"), image.Build()));
+  const std::string japaneseCut =
+      "  PROG2  32/96 \xE3\x82\xBB\xE3\x82\xAF\xE3\x82\xBF: ";
+  struct Case {
+    const char* what;
+    std::vector<std::string> environment;
+    bool japanese;
+    // How the image line shows the name.
+    std::string name;
+  };
+  const std::string text = "\xE3\x82\xB5\xE3\x83\xB3\xE3\x83\x97\xE3\x83\xAB";
+  const Case cases[] = {
+      {"a Japanese locale", {"LANG=ja_JP.UTF-8"}, true, text},
+      {"LC_ALL before LANG", {"LC_ALL=ja_JP.UTF-8", "LANG=C"}, true, text},
+      {"LC_MESSAGES before LANG",
+       {"LC_MESSAGES=ja_JP.UTF-8", "LANG=C.UTF-8"},
+       true,
+       text},
+      // As gettext has it: only the plain C locale ignores LANGUAGE, and a
+      // list goes on past languages that have no catalog.
+      {"LANGUAGE in a UTF-8 locale",
+       {"LANGUAGE=ja", "LANG=C.UTF-8"},
+       true,
+       text},
+      {"a list in LANGUAGE",
+       {"LANGUAGE=en:ja", "LANG=ja_JP.UTF-8"},
+       true,
+       text},
+      {"LANGUAGE in a Japanese locale",
+       {"LANGUAGE=ja", "LANG=ja_JP.UTF-8"},
+       true,
+       text},
+      {"English in UTF-8", {"LANG=C.UTF-8"}, false, text},
+      {"the C locale", {"LANG=C"}, false, "\\x83T\\x83\\x93\\x83v\\x83\\x8B"},
+      {"LANGUAGE cannot override the C locale",
+       {"LANGUAGE=ja", "LANG=C"},
+       false,
+       "\\x83T\\x83\\x93\\x83v\\x83\\x8B"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.what);
+    d88test::ProcessStreams streams;
+    streams.environment = test.environment;
+    const ProcessResult result = Run({"d88ls", "a.d88"}, streams);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_TRUE(IsUtf8(result.out));
+    EXPECT_NE(result.out.find(test.name), std::string::npos) << result.out;
+    EXPECT_EQ(result.out.find(japaneseCut) != std::string::npos, test.japanese)
+        << result.out;
+    if (!test.japanese && test.name[0] == '\\') {
+      EXPECT_TRUE(IsAscii(result.out));
+    }
+    // The JSON is the same whatever the locale: English words, ASCII.
+    const ProcessResult json = Run({"d88ls", "--json", "a.d88"}, streams);
+    EXPECT_TRUE(IsAscii(json.out));
+    EXPECT_NE(json.out.find("\"name_utf8\":\"\\u30b5\\u30f3\\u30d7\\u30eb\""),
+              std::string::npos)
+        << json.out;
+    EXPECT_NE(json.out.find("the track is absent (its table entry is 0)"),
+              std::string::npos);
+  }
+  // The cut line whole, wrapped by its display width.
+  d88test::ProcessStreams japanese;
+  japanese.environment = {"LANG=ja_JP.UTF-8"};
+  const ProcessResult listing = Run({"d88ls", "a.d88"}, japanese);
+  EXPECT_NE(listing.out.find(
+                "  PROG2  32/96 \u30bb\u30af\u30bf: \u66f8\u304d\u51fa\u3057"
+                "\u3002\u30c8\u30e9\u30c3\u30af 27\u3001C13 H1 R1 N1 "
+                "\u3067\u505c\u6b62: \u30c8\u30e9\u30c3\u30af\u304c\n"
+                "    \u3042\u308a\u307e\u305b\u3093 (\u30c6\u30fc\u30d6"
+                "\u30eb\u306e\u5024\u304c 0 \u3067\u3059)\n"),
+            std::string::npos)
+      << listing.out;
+  // Help and errors too.
+  const ProcessResult help = Run({"d88ls", "--help"}, japanese);
+  EXPECT_EQ(help.out.rfind("\u4f7f\u3044\u65b9: d88ls [--json] IMAGE\n", 0), 0u)
+      << help.out;
+  const ProcessResult missing = Run({"d88ls", "missing.d88"}, japanese);
+  EXPECT_EQ(
+      missing.err.rfind("d88ls: missing.d88 \u3092\u958b\u3051\u307e\u305b"
+                        "\u3093: ",
+                        0),
+      0u)
+      << missing.err;
 }
 
 TEST_F(D88LsTest, JsonIsOneValidDocument) {

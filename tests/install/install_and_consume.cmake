@@ -13,15 +13,16 @@ include("${CMAKE_CURRENT_LIST_DIR}/consume.cmake")
 
 run(${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix "${PREFIX}")
 if(SHARED)
-  set(library "${LIBDIR}/libd88reader.so.0")
+  set(library "${LIBDIR}/libd88reader.so.0.3")
 else()
   set(library "${LIBDIR}/libd88reader.a")
 endif()
-foreach(path bin/d88cut bin/d88ls
+foreach(path bin/d88cut bin/d88ls bin/d88put
              share/man/man1/d88cut.1.gz share/man/man1/d88ls.1.gz
+             share/man/man1/d88put.1.gz
              share/doc/d88cut/copyright
-             include/d88_reader.h include/d88_format.h
-             include/d88reader_export.h ${library}
+             include/d88reader/d88_reader.h include/d88reader/d88_format.h
+             include/d88reader/d88reader_export.h ${library}
              ${LIBDIR}/cmake/D88Reader/D88ReaderConfig.cmake
              ${LIBDIR}/cmake/D88Reader/D88ReaderConfigVersion.cmake
              ${LIBDIR}/pkgconfig/d88reader.pc)

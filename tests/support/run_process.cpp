@@ -84,6 +84,15 @@ ProcessResult RunProcess(const std::string& program,
     if (streams.inputPipe) {
       close(inputPipe[1]);
     }
+    for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LC_CTYPE"}) {
+      unsetenv(name);
+    }
+    setenv("LANG", "C", 1);
+    for (const std::string& setting : streams.environment) {
+      const size_t equals = setting.find('=');
+      setenv(setting.substr(0, equals).c_str(),
+             setting.substr(equals + 1).c_str(), 1);
+    }
     if (emulated) {
       execvp(args[0], args.data());
     } else {

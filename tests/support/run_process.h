@@ -24,6 +24,9 @@ struct ProcessStreams {
   std::string input;
   // Standard output goes to this file (for example /dev/full) instead.
   std::string outputPath;
+  // The child speaks English in the C locale, whatever the tests' own
+  // environment says, unless these NAME=value settings say otherwise.
+  std::vector<std::string> environment;
 };
 
 // Starts `program` with `argv` as its whole argument vector (argv[0]

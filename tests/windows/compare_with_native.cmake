@@ -2,10 +2,12 @@
 # that it writes the same three files, byte for byte, as the native build in
 # NATIVE_BUILD, and announces them with CR LF line ends, as a Windows text
 # stream writes them, also from an image with a Japanese file name. d88ls's
-# listing must match the native one but for the line ends.
+# listing must match the native one but for the line ends. d88put.exe must
+# replace an existing image with the same bytes as the native d88put.
 #
 # cmake -DNATIVE_BUILD=... -DWINDOWS_D88CUT=... -DWINDOWS_D88LS=...
-#       -DEMULATOR=... -DWORK_DIR=... -P compare_with_native.cmake
+#       -DWINDOWS_D88PUT=... -DEMULATOR=... -DWORK_DIR=...
+#       -P compare_with_native.cmake
 # Runs a command in `dir`; its standard output is left in `output`, as hex
 # digits of the raw bytes (execute_process would turn CR LF into LF).
 function(run dir)
@@ -19,7 +21,7 @@ function(run dir)
   set(output "${out}" PARENT_SCOPE)
 endfunction()
 
-foreach(program make_sample d88cut d88ls)
+foreach(program make_sample d88cut d88ls d88put)
   if(NOT EXISTS "${NATIVE_BUILD}/${program}")
     message(FATAL_ERROR "no native ${program} in ${NATIVE_BUILD}: build the "
                         "default preset first")
@@ -79,4 +81,104 @@ string(REPLACE " " "" windows_list "${windows_list}")
 if(NOT windows_list STREQUAL native_list)
   message(FATAL_ERROR "d88ls.exe's listing differs from the native one")
 endif()
-message(STATUS "d88cut.exe and d88ls.exe match the native build")
+# d88put.exe replaces an existing image, with an edited PROG, exactly as the
+# native d88put does; and puts back, unchanged, into the image named in
+# Japanese.
+foreach(side native windows)
+  file(COPY_FILE "${WORK_DIR}/sample.d88" "${WORK_DIR}/${side}/put.d88")
+  execute_process(
+    COMMAND sh -c "printf 'EDITED' | dd of=PROG bs=1 seek=100 conv=notrunc"
+    WORKING_DIRECTORY "${WORK_DIR}/${side}" RESULT_VARIABLE code
+    OUTPUT_QUIET ERROR_QUIET)
+  if(NOT code EQUAL 0)
+    message(FATAL_ERROR "cannot edit ${side}/PROG")
+  endif()
+endforeach()
+run("${WORK_DIR}/native" "${NATIVE_BUILD}/d88put" put.d88)
+set(native_out "${output}")
+run("${WORK_DIR}/windows" ${EMULATOR} "${WINDOWS_D88PUT}" put.d88)
+string(REGEX REPLACE "(..)" "\\1 " native_bytes "${native_out}")
+string(REPLACE "0a " "0d0a " expected_out "${native_bytes}")
+string(REPLACE " " "" expected_out "${expected_out}")
+if(NOT output STREQUAL expected_out OR native_out STREQUAL "")
+  message(FATAL_ERROR "d88put.exe printed the bytes ${output}, expected "
+                      "${expected_out}")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files
+                "${WORK_DIR}/native/put.d88" "${WORK_DIR}/windows/put.d88"
+                RESULT_VARIABLE differ)
+if(NOT differ EQUAL 0)
+  message(FATAL_ERROR "the image d88put.exe wrote differs from the native "
+                      "build's")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files
+                "${WORK_DIR}/sample.d88" "${WORK_DIR}/windows/put.d88"
+                RESULT_VARIABLE differ)
+if(differ EQUAL 0)
+  message(FATAL_ERROR "d88put.exe left the image as it was")
+endif()
+run("${WORK_DIR}/japanese" ${CMAKE_COMMAND} -E env LC_ALL=C.UTF-8
+    ${EMULATOR} "${WINDOWS_D88PUT}" "${japanese_name}")
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files
+                "${WORK_DIR}/sample.d88" "${WORK_DIR}/japanese/${japanese_name}"
+                RESULT_VARIABLE differ)
+if(NOT differ EQUAL 0)
+  message(FATAL_ERROR "putting back unchanged files changed ${japanese_name}")
+endif()
+# The Japanese path: the listing of an image named in Shift-JIS and a
+# refusal of d88put, under a Japanese locale, are the native build's (from
+# gettext and the installed catalog) byte for byte, from the catalog built
+# into the Windows programs; but for the line ends.
+function(same_in_japanese what)
+  set(native_command)
+  set(windows_command)
+  set(target native_command)
+  foreach(word IN LISTS ARGN)
+    if(word STREQUAL "--")
+      set(target windows_command)
+    else()
+      list(APPEND ${target} "${word}")
+    endif()
+  endforeach()
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env LANG=ja_JP.UTF-8
+                          ${native_command}
+                  WORKING_DIRECTORY "${WORK_DIR}/japanese"
+                  OUTPUT_FILE "${WORK_DIR}/native.txt"
+                  ERROR_FILE "${WORK_DIR}/native.err")
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env LANG=ja_JP.UTF-8
+                          ${EMULATOR} ${windows_command}
+                  WORKING_DIRECTORY "${WORK_DIR}/japanese"
+                  OUTPUT_FILE "${WORK_DIR}/windows.txt"
+                  ERROR_FILE "${WORK_DIR}/windows.err")
+  foreach(stream txt err)
+    file(READ "${WORK_DIR}/native.${stream}" native HEX)
+    file(READ "${WORK_DIR}/windows.${stream}" windows HEX)
+    string(REGEX REPLACE "(..)" "\\1 " windows "${windows}")
+    string(REPLACE "0d 0a " "0a " windows "${windows}")
+    string(REPLACE " " "" windows "${windows}")
+    if(NOT windows STREQUAL native)
+      message(FATAL_ERROR "${what} in Japanese differs from the native build's")
+    endif()
+  endforeach()
+  # Kana and kanji start with the UTF-8 lead bytes e3 to e9.
+  file(READ "${WORK_DIR}/native.txt" native HEX)
+  file(READ "${WORK_DIR}/native.err" native_err HEX)
+  if(NOT "${native}${native_err}" MATCHES "e3")
+    message(FATAL_ERROR "${what}: the native build did not speak Japanese "
+                        "(is the ja_JP.UTF-8 locale generated?)")
+  endif()
+endfunction()
+# The image named "サンプル" in Shift-JIS, shown as text.
+execute_process(
+  COMMAND sh -c "printf '\\203\\124\\203\\223\\203\\166\\203\\213' | dd of=${japanese_name} bs=1 conv=notrunc"
+  WORKING_DIRECTORY "${WORK_DIR}/japanese" OUTPUT_QUIET ERROR_QUIET)
+same_in_japanese("d88ls's listing"
+  "${NATIVE_BUILD}/d88ls" "${japanese_name}" -- "${WINDOWS_D88LS}"
+  "${japanese_name}")
+file(WRITE "${WORK_DIR}/japanese/PROG2" "too short")
+same_in_japanese("d88put's refusal"
+  "${NATIVE_BUILD}/d88put" "${japanese_name}" -- "${WINDOWS_D88PUT}"
+  "${japanese_name}")
+same_in_japanese("d88put's help"
+  "${NATIVE_BUILD}/d88put" --help -- "${WINDOWS_D88PUT}" --help)
+message(STATUS "d88cut.exe, d88ls.exe and d88put.exe match the native build")

@@ -124,6 +124,11 @@ StopFacts Explain(D88Reader& reader, const CutRun& run, HeaderCache& headers) {
 
 }  // namespace
 
+StopFacts ExplainStop(D88Reader& reader, const CutRun& run) {
+  HeaderCache headers(reader);
+  return Explain(reader, run, headers);
+}
+
 const char* StopWord(StopReason reason) {
   for (const StopName& name : kStopNames) {
     if (name.reason == reason) {

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "d88_text.h"
 #include "id_groups.h"
 #include "text_format.h"
 
@@ -126,6 +127,13 @@ Json ImageJson(const Words& words, const ImageFacts& image) {
   json["name_hex"] = Hex(reinterpret_cast<const uint8_t*>(image.name.data()),
                          image.name.size());
   json["name_text"] = EscapeName(image.name);
+  // The name as text where it is valid Shift-JIS, written with \u escapes
+  // like every character past ASCII.
+  if (std::string text; DecodeShiftJis(image.name, text)) {
+    json["name_utf8"] = text;
+  } else {
+    json["name_utf8"] = nullptr;
+  }
   json["media_type"] = image.mediaType;
   json["media_name"] = words.MediaName(image.mediaType);
   if (image.writeProtect == 0 || image.writeProtect == kWriteProtected) {

@@ -3,7 +3,9 @@
 //   {"images": [{"index", "readable",
 //                "line" (the image's line of the text listing),
 //                "name" (printable ASCII names only),
-//                "name_hex", "name_text" (as the text listing shows it),
+//                "name_hex", "name_text" (the bytes, escaped as \xNN
+//                outside printable ASCII), "name_utf8" (the name decoded
+//                from Shift-JIS, or null where it is not valid Shift-JIS),
 //                "media_type", "media_name", "write_protected" (true,
 //                false, or "0xNN" for another byte), "write_protect_text",
 //                "disk_size", "table_entries", "notes": [{"kind", "text"}],

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "cut_runs.h"
 #include "d88_reader.h"
 
 // Most records listed for one track. A track holds at most a few dozen
@@ -235,5 +236,8 @@ TrackFacts GatherTrack(D88Reader& reader, int32_t track);
 // `reader`: selects d88cut's image and sector range and maps each run as
 // d88cut reads it.
 std::vector<CutFacts> GatherCuts(D88Reader& reader);
+
+// Where and why `run`, mapped on the image selected in `reader`, stops.
+StopFacts ExplainStop(D88Reader& reader, const CutRun& run);
 
 #endif  // D88CUT_TOOL_D88LS_LISTING_FACTS_H_

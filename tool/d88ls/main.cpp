@@ -11,17 +11,19 @@
 #include "d88_reader.h"
 #include "json_listing.h"
 #include "listing_facts.h"
+#include "text_format.h"
 #include "text_listing.h"
 #include "track_dump.h"
+#include "translator.h"
 #include "words.h"
 
 namespace {
 
 constexpr char kUsage[] =
-    "Usage: %s [--json] IMAGE\n"
-    "       %s --dump TRACK [--image N] IMAGE\n";
+    N_("Usage: %s [--json] IMAGE\n"
+       "       %s --dump TRACK [--image N] IMAGE\n");
 
-constexpr char kHelp[] =
+constexpr char kHelp[] = N_(
     "Lists the disk images in the D88 file IMAGE: each image's name, media\n"
     "type, disk size and write protection, the sector IDs of every track\n"
     "that holds any, and what looks damaged; then, for each file d88cut\n"
@@ -35,27 +37,35 @@ constexpr char kHelp[] =
     "  --help         show this help and exit\n"
     "  --version      show the version and exit\n"
     "  --             end of options: the next argument is IMAGE even if it\n"
-    "                 starts with '-'\n";
+    "                 starts with '-'\n");
 
 // Reports a failure to write standard output; true when there was none.
 // errno keeps the reason from the write that failed, which may be one made
 // while printing, long before this flush.
-bool Flushed() {
+bool Flushed(const Words& words) {
   if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) {
     return true;
   }
-  std::fprintf(stderr, "d88ls: cannot write the listing: %s\n",
-               std::strerror(errno != 0 ? errno : EIO));
+  std::fprintf(stderr, "d88ls: %s\n",
+               Format(words.Tr("cannot write the listing: %s"),
+                      std::strerror(errno != 0 ? errno : EIO))
+                   .c_str());
   return false;
 }
 
 // Why `path` cannot be read, in the system's words; a pipe's "Illegal seek"
 // is said plainly.
-const char* OpenFailure(int error) {
+const char* OpenFailure(const Words& words, int error) {
   if (error == ESPIPE) {
-    return "cannot seek in it (a pipe is not an image file)";
+    return words.Tr("cannot seek in it (a pipe is not an image file)");
   }
-  return error != 0 ? std::strerror(error) : "unknown error";
+  return error != 0 ? std::strerror(error) : words.Tr("unknown error");
+}
+
+// "d88ls: " and the message, on standard error; the exit code 1.
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "d88ls: %s\n", message.c_str());
+  return 1;
 }
 
 // A whole decimal number from 0 to INT32_MAX.
@@ -76,6 +86,8 @@ bool ParseNumber(const char* text, int32_t& value) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  StartTranslating();
+  const Words words = Words::Local();
   const char* program = argc > 0 && argv[0] != nullptr ? argv[0] : "d88ls";
   const char* path = nullptr;
   int paths = 0;
@@ -91,13 +103,13 @@ int main(int argc, char* argv[]) {
       options = false;
     } else if (options && std::strcmp(arg, "--help") == 0) {
       errno = 0;
-      std::printf(kUsage, "d88ls", "d88ls");
-      std::fputs(kHelp, stdout);
-      return Flushed() ? 0 : 1;
+      std::fputs(Format(words.Tr(kUsage), "d88ls", "d88ls").c_str(), stdout);
+      std::fputs(words.Tr(kHelp), stdout);
+      return Flushed(words) ? 0 : 1;
     } else if (options && std::strcmp(arg, "--version") == 0) {
       errno = 0;
       std::printf("d88ls %s\n", D88CUT_VERSION);
-      return Flushed() ? 0 : 1;
+      return Flushed(words) ? 0 : 1;
     } else if (options && std::strcmp(arg, "--json") == 0) {
       json = true;
     } else if (options && (std::strcmp(arg, "--dump") == 0 ||
@@ -105,54 +117,50 @@ int main(int argc, char* argv[]) {
       const bool isDump = arg[2] == 'd';
       int32_t& value = isDump ? dumpTrack : dumpImage;
       if (!ParseNumber(i + 1 < argc ? argv[i + 1] : nullptr, value)) {
-        std::fprintf(stderr, "d88ls: %s needs a number (see d88ls --help)\n",
-                     arg);
-        return 1;
+        return Fail(
+            Format(words.Tr("%s needs a number (see d88ls --help)"), arg));
       }
       ++i;
       (isDump ? dump : imageGiven) = true;
     } else if (options && arg[0] == '-' && arg[1] != '\0') {
-      std::fprintf(stderr, "d88ls: unknown option %s (see d88ls --help)\n",
-                   arg);
-      return 1;
+      return Fail(
+          Format(words.Tr("unknown option %s (see d88ls --help)"), arg));
     } else {
       path = arg;
       ++paths;
     }
   }
   if (paths != 1) {
-    std::fprintf(stderr, kUsage, program, program);
+    std::fputs(Format(words.Tr(kUsage), program, program).c_str(), stderr);
     return 1;
   }
   if (dump ? json : imageGiven) {
-    std::fprintf(stderr, "d88ls: %s\n",
-                 dump ? "--dump shows text only; leave out --json"
-                      : "--image goes with --dump");
-    return 1;
+    return Fail(dump ? words.Tr("--dump shows text only; leave out --json")
+                     : words.Tr("--image goes with --dump"));
   }
   static D88Reader reader;
   errno = 0;
   if (!reader.Open(path)) {
-    std::fprintf(stderr, "d88ls: cannot open %s: %s\n", path,
-                 OpenFailure(errno));
-    return 1;
+    const int error = errno;
+    return Fail(Format(words.Tr("cannot open %s: %s"), path,
+                       OpenFailure(words, error)));
   }
   errno = 0;
   if (dump) {
     const TrackDump facts = DumpTrack(reader, dumpImage, dumpTrack);
-    for (const std::string& line : DumpLines(Words::Local(), facts)) {
+    for (const std::string& line : DumpLines(words, facts)) {
       std::printf("%s\n", line.c_str());
     }
     // An index the file has no answer for is the caller's mistake.
     const bool answered = facts.problem != DumpProblem::kNoSuchImage &&
                           facts.problem != DumpProblem::kOutsideTable;
-    return Flushed() && answered ? 0 : 1;
+    return Flushed(words) && answered ? 0 : 1;
   }
   const ListingFacts facts = GatherFacts(reader);
   if (json) {
     std::printf("%s\n", ToJson(facts, Words::English()).c_str());
   } else {
-    PrintText(Words::Local(), facts, path, stdout);
+    PrintText(words, facts, path, stdout);
   }
-  return Flushed() ? 0 : 1;
+  return Flushed(words) ? 0 : 1;
 }

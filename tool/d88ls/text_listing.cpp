@@ -1,5 +1,6 @@
 #include "text_listing.h"
 
+#include "d88_text.h"
 #include "id_groups.h"
 
 namespace {
@@ -10,44 +11,6 @@ constexpr char kTrackIndent[] = "       ";
 constexpr char kCutIndent[] = "    ";
 // Notes on an image as a whole.
 constexpr char kImageIndent[] = "  ";
-
-// `first` followed by `words` joined with spaces, wrapped to kLineWidth;
-// each continuation line starts with `indent`. `first` ends with whatever
-// separates it from the first word.
-std::vector<std::string> Wrap(std::string first,
-                              const std::vector<std::string>& words,
-                              const char* indent) {
-  std::vector<std::string> lines;
-  std::string line = std::move(first);
-  bool empty = true;
-  for (const std::string& word : words) {
-    if (!empty && line.size() + 1 + word.size() > kLineWidth) {
-      lines.push_back(line);
-      line = indent;
-      empty = true;
-    }
-    if (!empty) {
-      line += ' ';
-    }
-    line += word;
-    empty = false;
-  }
-  lines.push_back(line);
-  return lines;
-}
-
-std::vector<std::string> SplitAtSpaces(const std::string& text) {
-  std::vector<std::string> words;
-  for (size_t start = 0; start < text.size();) {
-    size_t end = text.find(' ', start);
-    if (end == std::string::npos) {
-      end = text.size();
-    }
-    words.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return words;
-}
 
 void PrintLines(const std::vector<std::string>& lines, std::FILE* out) {
   for (const std::string& line : lines) {
@@ -63,8 +26,8 @@ void Append(std::vector<std::string>& lines, std::vector<std::string> more) {
 
 std::vector<std::string> NoteLines(const Words& words, const std::string& text,
                                    const char* indent) {
-  return Wrap(std::string(indent) + words.Tr("note:") + " ",
-              SplitAtSpaces(text), indent);
+  return WrapText(std::string(indent) + words.Tr("note:") + " ", text, indent,
+                  kLineWidth);
 }
 
 }  // namespace
@@ -75,16 +38,12 @@ std::vector<std::string> TrackLines(const Words& words,
   if (track.records.empty() || track.unformatted) {
     lines.push_back(words.TrackHead(track));
   } else {
-    // The groups, each but the last with its comma, wrap as words.
+    // A group's own words stay together.
     std::vector<std::string> groups;
     for (const IdGroup& group : FoldIds(track.records)) {
       groups.push_back(words.Group(group));
     }
-    for (size_t i = 0; i + 1 < groups.size(); ++i) {
-      groups[i] += ',';
-    }
-    // A group's own words stay together.
-    lines = Wrap(words.TrackHead(track), groups, kTrackIndent);
+    lines = WrapList(words.TrackHead(track), groups, kTrackIndent, kLineWidth);
   }
   for (const TrackNote& note : track.notes) {
     Append(lines, NoteLines(words, words.Note(note), kTrackIndent));
@@ -95,7 +54,7 @@ std::vector<std::string> TrackLines(const Words& words,
 std::vector<std::string> CutLines(const Words& words, const CutFacts& cut) {
   // The count stays on the first line: "  NAME  K of M sectors, ".
   const Words::CutText text = words.Cut(cut);
-  return Wrap("  " + text.count + " ", SplitAtSpaces(text.rest), kCutIndent);
+  return WrapText("  " + text.count + " ", text.rest, kCutIndent, kLineWidth);
 }
 
 void PrintText(const Words& words, const ListingFacts& facts, const char* path,
@@ -111,8 +70,7 @@ void PrintText(const Words& words, const ListingFacts& facts, const char* path,
       std::fprintf(out, "%s\n", words.ImageUnreadable(image).c_str());
       continue;
     }
-    std::fprintf(out, "%s\n",
-                 words.ImageLine(image, EscapeName(image.name)).c_str());
+    std::fprintf(out, "%s\n", words.ImageLine(image).c_str());
     if (image.tableEntries < kTrackCount) {
       PrintLines(NoteLines(words, words.ShortTable(image), kImageIndent), out);
     }

@@ -1,6 +1,7 @@
 #include "track_dump.h"
 
 #include <algorithm>
+#include <cinttypes>
 
 #include "text_format.h"
 
@@ -52,7 +53,7 @@ TrackDump DumpTrack(D88Reader& reader, int32_t image, int32_t track) {
 std::vector<std::string> HexRows(const uint8_t* bytes, size_t size) {
   std::vector<std::string> rows;
   for (size_t row = 0; row < size; row += 16) {
-    std::string line = Format("%08zx ", row);
+    std::string line = Format("%08x ", static_cast<unsigned>(row));
     std::string text;
     for (size_t i = 0; i < 16; ++i) {
       if (i == 8) {
@@ -75,14 +76,15 @@ std::string RecordLine(const Words& words, const TrackDump& dump,
                        size_t index) {
   const D88RecordHeader& record = dump.track.records[index];
   const std::vector<uint8_t>& data = dump.data[index];
-  std::string line =
-      Format(words.Tr("record %zu of %zu at file offset %lld: C%d H%d R%d N%d, "
-                      "claims %d, %d bytes of data, %s, status %s"),
-             index + 1, dump.track.records.size(),
-             static_cast<long long>(dump.imageOffset + record.offset), record.c,
-             record.h, record.r, record.n, record.sectorCount, record.dataSize,
-             words.DensityName(record.Density()).c_str(),
-             words.StatusName(record.Status()).c_str());
+  std::string line = Format(
+      words.Tr("record %d of %d at file offset %" PRId64
+               ": C%d H%d R%d N%d, claims %d, %d bytes of data, %s, "
+               "status %s"),
+      static_cast<int>(index + 1), static_cast<int>(dump.track.records.size()),
+      dump.imageOffset + record.offset, record.c, record.h, record.r, record.n,
+      record.sectorCount, record.dataSize,
+      words.DensityName(record.Density()).c_str(),
+      words.StatusName(record.Status()).c_str());
   if (record.DeletedMark() == kDeletedMark) {
     line += words.Tr(", marked deleted");
   } else if (record.DeletedMark() != 0) {
@@ -96,7 +98,8 @@ std::string RecordLine(const Words& words, const TrackDump& dump,
                reserved[0], reserved[1], reserved[2], reserved[3], reserved[4]);
   }
   if (static_cast<int32_t>(data.size()) < record.dataSize) {
-    line += Format(words.Tr(" (the file ends after %zu of them)"), data.size());
+    line += Format(words.Tr(" (the file ends after %d of them)"),
+                   static_cast<int>(data.size()));
   }
   return line;
 }

@@ -3,6 +3,7 @@
 #include <cinttypes>
 
 #include "cut_table.h"
+#include "d88_text.h"
 #include "text_format.h"
 
 namespace {
@@ -31,14 +32,20 @@ std::string RList(const std::vector<int32_t>& rs) {
 
 }  // namespace
 
-Words Words::English() { return Words(false); }
+Words Words::English() { return Words(Translator::English(), false); }
 
-Words Words::Local() { return Words(true); }
+Words Words::Local() { return Words(Translator::User(), OutputIsUtf8()); }
 
-const char* Words::Tr(const char* english) const { return english; }
+Words Words::ForLanguage(std::string_view code) {
+  return Words(Translator::ForLanguage(code), true);
+}
 
-const char* Words::TrN(const char* one, const char* many, int64_t n) const {
-  return n == 1 ? one : many;
+std::string Words::ShownName(const std::string& name) const {
+  std::string text;
+  if (textNames && DecodeShiftJis(name, text)) {
+    return text;
+  }
+  return EscapeName(name);
 }
 
 std::string Words::MediaName(int32_t mediaType) const {
@@ -75,6 +82,12 @@ std::string Words::StatusName(uint8_t status) const {
     default:
       return Format("0x%02X", status);
   }
+}
+
+const char* Words::Clauses() const {
+  // TRANSLATORS: between the clauses of a line, as in "PROG  96 of 96
+  // sectors, written; 1 with a data CRC error: ...; stops at ...".
+  return Tr("; ");
 }
 
 std::string Words::DensityName(uint8_t density) const {
@@ -257,8 +270,8 @@ std::string Words::Note(const TrackNote& note) const {
   return "";
 }
 
-std::string Words::ImageLine(const ImageFacts& image,
-                             const std::string& shownName) const {
+std::string Words::ImageLine(const ImageFacts& image) const {
+  const std::string shownName = ShownName(image.name);
   std::string line =
       Format(Tr("image %d  \"%s\"  media type 0x%02X (%s)  disk size %" PRId64
                 " bytes"),
@@ -326,7 +339,7 @@ std::string Words::Summary(const ImageFacts& image) const {
           : Format(TrN("%d track, %d of them unformatted",
                        "%d tracks, %d of them unformatted", tracks),
                    tracks, unformatted);
-  return text + "; " +
+  return text + Clauses() +
          Format(TrN("%d of the %d table entries is unused",
                     "%d of the %d table entries are unused", unused),
                 unused, image.tableEntries);
@@ -410,8 +423,8 @@ std::string Words::Stop(const StopFacts& stop) const {
       break;
   }
   if (stop.otherN >= 0) {
-    text += "; " + Format(Tr("C%d H%d R%d is there with N%d"), stop.c, stop.h,
-                          stop.r, stop.otherN);
+    text += Clauses() + Format(Tr("C%d H%d R%d is there with N%d"), stop.c,
+                               stop.h, stop.r, stop.otherN);
   }
   return text;
 }
@@ -463,7 +476,9 @@ Words::CutText Words::Cut(const CutFacts& cut) const {
       kind.sectors.push_back(Format(
           TrN("and %" PRId64 " more", "and %" PRId64 " more", more), more));
     }
-    const std::string list = Join(kind.sectors, "; ");
+    // TRANSLATORS: between the sectors of a list, each "track 21, C10 H1
+    // R9".
+    const std::string list = Join(kind.sectors, TrC("between sectors", "; "));
     std::string said;
     if (kind.deleted) {
       said = Format(TrN("%" PRId64 " marked deleted: %s",
@@ -499,7 +514,7 @@ Words::CutText Words::Cut(const CutFacts& cut) const {
           break;
       }
     }
-    text.rest += "; " + said;
+    text.rest += Clauses() + said;
   }
 
   if (cut.stopped) {
@@ -508,9 +523,10 @@ Words::CutText Words::Cut(const CutFacts& cut) const {
         stop.reason == StopReason::kImageUnreadable) {
       text.rest += ": " + Stop(stop);
     } else {
-      text.rest += "; " + Format(Tr("stops at track %d, C%d H%d R%d N%d: %s"),
-                                 stop.track, stop.c, stop.h, stop.r, stop.n,
-                                 Stop(stop).c_str());
+      text.rest +=
+          Clauses() + Format(Tr("stops at track %d, C%d H%d R%d N%d: %s"),
+                             stop.track, stop.c, stop.h, stop.r, stop.n,
+                             Stop(stop).c_str());
     }
   }
   return text;

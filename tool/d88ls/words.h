@@ -12,6 +12,7 @@
 
 #include "id_groups.h"
 #include "listing_facts.h"
+#include "translator.h"
 
 #if defined(__GNUC__) || defined(__clang__)
 #define D88_FORMAT_ARG(n) __attribute__((format_arg(n)))
@@ -21,17 +22,36 @@
 
 class Words {
  public:
-  // English, whatever the locale: for the JSON.
+  // English, whatever the locale, and names as escaped bytes: for the JSON
+  // and for programs.
   static Words English();
-  // The user's language, as the locale asks.
+  // The user's language, as the locale asks (StartTranslating must have
+  // run), and names as text where the output carries UTF-8.
   static Words Local();
+  // A language by its code ("ja", "en"), with names as text: for the page.
+  static Words ForLanguage(std::string_view code);
 
   // A message in the chosen language; its format arguments are checked
   // against the English text.
-  const char* Tr(const char* english) const D88_FORMAT_ARG(2);
+  const char* Tr(const char* english) const D88_FORMAT_ARG(2) {
+    return translator.Get(english);
+  }
   // The form of a message for the count `n`.
   const char* TrN(const char* one, const char* many, int64_t n) const
-      D88_FORMAT_ARG(2) D88_FORMAT_ARG(3);
+      D88_FORMAT_ARG(2) D88_FORMAT_ARG(3) {
+    return translator.GetPlural(one, many, static_cast<uint64_t>(n));
+  }
+  // A message whose English means different things in different places.
+  const char* TrC(const char* context, const char* english) const
+      D88_FORMAT_ARG(3) {
+    return translator.GetInContext(context, english);
+  }
+  // "en" or "ja".
+  const char* Language() const { return translator.Code(); }
+
+  // A disk name as the output shows it: decoded from Shift-JIS where it is
+  // valid text and the output carries UTF-8, else EscapeName's bytes.
+  std::string ShownName(const std::string& name) const;
 
   // "2D", "2DD", "2HD", "1D", "1DD", or "unknown".
   std::string MediaName(int32_t mediaType) const;
@@ -53,8 +73,7 @@ class Words {
   std::string TrackLabel(const TrackFacts& track) const;
 
   // "image 0  "NAME"  media type 0x00 (2D)  disk size 348848 bytes".
-  std::string ImageLine(const ImageFacts& image,
-                        const std::string& shownName) const;
+  std::string ImageLine(const ImageFacts& image) const;
   std::string ImageUnreadable(const ImageFacts& image) const;
   // "track table of 160 entries: the first track starts at byte 672".
   std::string ShortTable(const ImageFacts& image) const;
@@ -82,10 +101,14 @@ class Words {
   std::string CutFileText(const CutFacts& cut) const;
 
  private:
-  explicit Words(bool local) : local(local) {}
+  // What separates the clauses of one line: "; ".
+  const char* Clauses() const;
 
-  // Until the messages have translations, every language is English.
-  [[maybe_unused]] bool local;
+  Words(Translator translator, bool textNames)
+      : translator(translator), textNames(textNames) {}
+
+  Translator translator;
+  bool textNames;
 };
 
 // The name as 8-bit text, with every byte outside printable ASCII (and the

@@ -1,0 +1,93 @@
+// ReplaceFileContents: gives a file whole new contents without ever leaving
+// it half written.
+//
+//   const SafeWriteResult result = ReplaceFileContents(path, bytes, size);
+//   if (!result.ok) {
+//     std::fprintf(stderr, "d88put: cannot write %s: %s\n", path,
+//                  SafeWriteReason(result));
+//   }
+//
+// The new bytes go to a fresh temporary file in the target's own folder,
+// named ".NAME.XXXXXX" (or ".NAME.XXXXXXXX" on Windows) after the target
+// NAME, created exclusively. It is written in full, flushed to the disk and
+// closed, each step checked, and only then renamed over the target in one
+// step of the file system. Whatever happens, a crash, a full disk or a kill
+// included, the path names either the old file or the new one, whole.
+// After any failure the function sees, the temporary file is removed and
+// the target is untouched; a process killed on the way may leave the
+// temporary file behind, never a damaged target.
+//
+// The target:
+// - A symbolic link is followed, through a chain of links, relative or
+//   absolute: the file it finally names is replaced, the temporary file goes
+//   beside that file (a rename cannot cross file systems), and the link
+//   stays a link. A path, or a link, naming nothing yet creates that file.
+// - An existing target must be a regular file: a folder fails with EISDIR,
+//   anything else (a device, a pipe) with EINVAL, before anything is made.
+// - The new file is a new file: it keeps the old one's permission bits
+//   (mode & 07777) and, where the process may change them, its owner and
+//   group (an owner that cannot be kept becomes the caller; no error).
+//   Extended attributes and access control lists are not copied. Other hard
+//   links to the old file stay with the old contents: they no longer name
+//   the same file. A target that did not exist gets 0666 less the umask
+//   (and the folder's default access list), as a plain create would.
+// - POSIX: after the rename the folder is synced too, so that the new name
+//   itself survives a crash.
+// - Windows: paths are UTF-8 and are converted to UTF-16 for the system.
+//   The rename returns once it is on the disk (MOVEFILE_WRITE_THROUGH). The
+//   new file keeps the old one's hidden, system and archive attributes and
+//   takes the permissions the folder passes on to new files. A read-only
+//   target fails with EACCES, as the system would not replace it, and a
+//   link that leads nowhere with ENOENT. The CALLER MUST CLOSE ITS OWN
+//   HANDLES ON THE TARGET first (a FILE* or a reader included): Windows
+//   does not replace a file that is open.
+//
+// No exceptions; allocation failure ends the program, as everywhere here.
+#ifndef D88CUT_SAFE_WRITE_SAFE_FILE_H_
+#define D88CUT_SAFE_WRITE_SAFE_FILE_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+// The step that failed, in the order they are taken.
+enum class SafeWriteStep {
+  kDone,            // Nothing failed.
+  kResolve,         // Following links, or looking at the existing target.
+  kCreateTemp,      // Creating the temporary file beside the target.
+  kKeepAttributes,  // Giving it the target's permission bits.
+  kWrite,
+  kSync,  // Flushing it to the disk.
+  kClose,
+  kRename,  // Renaming it over the target.
+  // POSIX only: syncing the folder after the rename. The target ALREADY
+  // HOLDS THE NEW CONTENTS then, and the old ones are gone; only whether the
+  // new name is on the disk yet is unknown (a crash soon after may bring the
+  // old file back). A caller should not claim the old file is intact.
+  kSyncFolder,
+};
+
+struct SafeWriteResult {
+  bool ok;
+  SafeWriteStep step;
+  // An errno value (ENOSPC, EACCES, ...) when !ok, 0 otherwise. On Windows
+  // the system's error code is mapped to the errno the C library gives for
+  // the same code, so messages read the same on every system.
+  int error;
+};
+
+// Replaces the contents of the file at `path` (UTF-8 on Windows) with the
+// `size` bytes at `bytes` (which may be null when `size` is 0), as described
+// above.
+SafeWriteResult ReplaceFileContents(const char* path, const uint8_t* bytes,
+                                    size_t size);
+
+// The failure in the system's words (strerror), e.g. "No space left on
+// device", for "d88put: cannot write disk.d88: No space left on device".
+// Empty for a result that is ok. Valid until the next call of this or of
+// strerror.
+inline const char* SafeWriteReason(const SafeWriteResult& result) {
+  return result.ok ? "" : std::strerror(result.error);
+}
+
+#endif  // D88CUT_SAFE_WRITE_SAFE_FILE_H_

@@ -1,0 +1,246 @@
+// ReplaceFileContents on Windows: an exclusively created temporary file,
+// WriteFile, FlushFileBuffers, CloseHandle, then MoveFileExW over the target
+// with MOVEFILE_WRITE_THROUGH, which returns once the rename is on the disk.
+//
+// ReplaceFileW is not used: without a backup file, its documented failure
+// ERROR_UNABLE_TO_MOVE_REPLACEMENT leaves the target deleted and the new
+// contents under the temporary name, the one outcome this must not have.
+#include <windows.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <string>
+
+#include "safe_file.h"
+
+namespace {
+
+// Temporary names tried before giving up.
+constexpr int kMaxTempNames = 100;
+// The target's name is cut to this many characters in the temporary file's
+// name, so that with its additions it stays within the 255-character limit.
+constexpr size_t kMaxNameInTemp = 200;
+// The most bytes handed to one WriteFile.
+constexpr DWORD kMaxWrite = DWORD{1} << 30;
+// A virus scanner or an indexer may hold the new file open for a moment
+// after it is closed, which makes the rename fail; it is tried again after
+// 40, 80, 160 and 320 ms.
+constexpr int kRenameTries = 5;
+// The attributes a replaced file keeps.
+constexpr DWORD kKeptAttributes =
+    FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+    FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+// The errno value for a system error code, as the C runtime maps the codes
+// of its own failing calls, so that strerror words them the same way.
+int ErrnoOf(DWORD code) {
+  switch (code) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+    case ERROR_BAD_PATHNAME:
+      return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_WRITE_PROTECT:
+    case ERROR_NETWORK_ACCESS_DENIED:
+    case ERROR_CANNOT_MAKE:
+      return EACCES;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      return EEXIST;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return ENOSPC;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+      return ENOMEM;
+    case ERROR_NOT_SAME_DEVICE:
+      return EXDEV;
+    case ERROR_FILENAME_EXCED_RANGE:
+      return ENAMETOOLONG;
+    case ERROR_INVALID_NAME:
+      return EINVAL;
+    default:
+      return EIO;
+  }
+}
+
+// `text` (UTF-8) as UTF-16; false when it is not valid UTF-8.
+bool Widen(const char* text, std::wstring& wide) {
+  const int length =
+      MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text, -1, nullptr, 0);
+  if (length <= 0) return false;
+  wide.assign(static_cast<size_t>(length), L'\0');
+  if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text, -1, wide.data(),
+                          length) != length) {
+    return false;
+  }
+  wide.pop_back();
+  return true;
+}
+
+// Where the file name starts in `path`, after its folder.
+size_t NameStart(const std::wstring& path) {
+  const size_t end = path.find_last_of(L"\\/:");
+  return end == std::wstring::npos ? 0 : end + 1;
+}
+
+// Finds the file to replace: `path` itself, or the file a link at `path`
+// finally names. `exists` tells whether there is one; `attributes` are its.
+int ResolveTarget(std::wstring& path, DWORD& attributes, bool& exists) {
+  attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD code = GetLastError();
+    exists = false;
+    return code == ERROR_FILE_NOT_FOUND ? 0 : ErrnoOf(code);
+  }
+  exists = true;
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    // A link: opened, it leads to the file, which tells its own full name.
+    // (A link that leads nowhere fails here with ENOENT.)
+    const HANDLE file = CreateFileW(
+        path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return ErrnoOf(GetLastError());
+    BY_HANDLE_FILE_INFORMATION info{};
+    std::wstring final(MAX_PATH, L'\0');
+    DWORD length = 0;
+    for (;;) {
+      length = GetFinalPathNameByHandleW(file, final.data(),
+                                         static_cast<DWORD>(final.size()),
+                                         FILE_NAME_NORMALIZED);
+      // Too small a buffer: the length it needs, its final null included.
+      if (length < final.size()) break;
+      final.resize(length);
+    }
+    const bool known =
+        length != 0 && GetFileInformationByHandle(file, &info) != 0;
+    const DWORD code = GetLastError();
+    CloseHandle(file);
+    if (!known) return ErrnoOf(code);
+    final.resize(length);
+    path = final;
+    attributes = info.dwFileAttributes;
+  }
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return EISDIR;
+  if ((attributes & FILE_ATTRIBUTE_DEVICE) != 0) return EINVAL;
+  // Windows itself refuses to replace a read-only file.
+  if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) return EACCES;
+  return 0;
+}
+
+// Creates a file that did not exist, beside `path` and named after it, open
+// for writing, with `attributes`. `file` and `tempPath` receive it.
+int CreateTemp(const std::wstring& path, DWORD attributes, HANDLE& file,
+               std::wstring& tempPath) {
+  // Names differ only in case to Windows, so the letters are of one case.
+  static constexpr wchar_t kLetters[] = L"abcdefghijklmnopqrstuvwxyz0123456789";
+  // Calls close together in time still start from different names.
+  thread_local uint64_t counter = 0;
+  LARGE_INTEGER now{};
+  QueryPerformanceCounter(&now);
+  // The name need not be unpredictable, only unlikely to be taken: the
+  // exclusive create makes it safe, another name is tried if it is taken.
+  uint64_t state = static_cast<uint64_t>(GetCurrentProcessId()) << 32 ^
+                   static_cast<uint64_t>(now.QuadPart) ^ ++counter;
+  const size_t nameStart = NameStart(path);
+  const std::wstring stem = path.substr(0, nameStart) + L"." +
+                            path.substr(nameStart, kMaxNameInTemp) + L".";
+  for (int attempt = 0; attempt < kMaxTempNames; ++attempt) {
+    // SplitMix64, one step per name.
+    state += 0x9E3779B97F4A7C15u;
+    uint64_t bits = state;
+    bits = (bits ^ (bits >> 30)) * 0xBF58476D1CE4E5B9u;
+    bits = (bits ^ (bits >> 27)) * 0x94D049BB133111EBu;
+    bits ^= bits >> 31;
+    tempPath = stem;
+    for (int i = 0; i < 8; ++i, bits >>= 6) {
+      tempPath += kLetters[bits % (sizeof kLetters / sizeof kLetters[0] - 1)];
+    }
+    file = CreateFileW(tempPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                       attributes, nullptr);
+    if (file != INVALID_HANDLE_VALUE) return 0;
+    const DWORD code = GetLastError();
+    if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) {
+      return ErrnoOf(code);
+    }
+  }
+  return EEXIST;
+}
+
+int WriteAll(HANDLE file, const uint8_t* bytes, size_t size) {
+  while (size > 0) {
+    const DWORD chunk = size < kMaxWrite ? static_cast<DWORD>(size) : kMaxWrite;
+    DWORD wrote = 0;
+    if (WriteFile(file, bytes, chunk, &wrote, nullptr) == 0) {
+      return ErrnoOf(GetLastError());
+    }
+    if (wrote == 0) return EIO;
+    bytes += wrote;
+    size -= wrote;
+  }
+  return 0;
+}
+
+SafeWriteResult Failure(SafeWriteStep step, int error) {
+  return {false, step, error};
+}
+
+}  // namespace
+
+SafeWriteResult ReplaceFileContents(const char* path, const uint8_t* bytes,
+                                    size_t size) {
+  if (path == nullptr || *path == '\0') {
+    return Failure(SafeWriteStep::kResolve, ENOENT);
+  }
+  std::wstring target;
+  if (!Widen(path, target)) return Failure(SafeWriteStep::kResolve, EINVAL);
+  DWORD attributes = 0;
+  bool exists = false;
+  int error = ResolveTarget(target, attributes, exists);
+  if (error != 0) return Failure(SafeWriteStep::kResolve, error);
+
+  // The new file is made with the old one's attributes from the start; it
+  // gets the folder's inherited permissions, as any new file there does.
+  const DWORD kept = exists ? attributes & kKeptAttributes : 0;
+  HANDLE file = INVALID_HANDLE_VALUE;
+  std::wstring temp;
+  error =
+      CreateTemp(target, kept != 0 ? kept : FILE_ATTRIBUTE_NORMAL, file, temp);
+  if (error != 0) return Failure(SafeWriteStep::kCreateTemp, error);
+
+  // From here on a failure removes the temporary file; `failed` is taken
+  // before the clean-up can change the last error.
+  const auto abandon = [&file, &temp](SafeWriteStep step, int failed) {
+    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    DeleteFileW(temp.c_str());
+    return Failure(step, failed);
+  };
+  error = WriteAll(file, bytes, size);
+  if (error != 0) return abandon(SafeWriteStep::kWrite, error);
+  if (FlushFileBuffers(file) == 0) {
+    return abandon(SafeWriteStep::kSync, ErrnoOf(GetLastError()));
+  }
+  const BOOL closed = CloseHandle(file);
+  file = INVALID_HANDLE_VALUE;
+  if (closed == 0) {
+    return abandon(SafeWriteStep::kClose, ErrnoOf(GetLastError()));
+  }
+  for (int attempt = 1;; ++attempt) {
+    if (MoveFileExW(temp.c_str(), target.c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0) {
+      break;
+    }
+    const DWORD code = GetLastError();
+    if (attempt == kRenameTries ||
+        (code != ERROR_ACCESS_DENIED && code != ERROR_SHARING_VIOLATION)) {
+      return abandon(SafeWriteStep::kRename, ErrnoOf(code));
+    }
+    Sleep(20u << attempt);
+  }
+  return {true, SafeWriteStep::kDone, 0};
+}

@@ -1,0 +1,332 @@
+// d88put run as a process: cut then put gives the same image, new content
+// lands in the cut's sectors only, -o and --dry-run leave the image alone,
+// every refusal changes nothing and leaves nothing behind, permission bits
+// and symbolic links are kept, and a write that fails midway (injected with
+// fiu-run) changes nothing.
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <clocale>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "d88_image_writer.h"
+#include "run_process.h"
+#include "scratch_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using d88image::Bytes;
+using d88image::ImageBuilder;
+using d88image::MakeTrack;
+using d88image::SectorRecord;
+using d88test::ProcessResult;
+
+class D88PutTest : public testing::Test {
+ protected:
+  ProcessResult Run(const std::vector<std::string>& argv) {
+    return d88test::RunProcess(PROGRAM_PATH, argv, dir.Path().string());
+  }
+  ProcessResult Cut(const std::string& image) {
+    return d88test::RunProcess(D88CUT_PATH, {"d88cut", image},
+                               dir.Path().string());
+  }
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir.Path())) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  Bytes Read(const std::string& name) const {
+    return d88image::ReadFile(dir.File(name));
+  }
+  void Write(const std::string& name, const Bytes& bytes) {
+    ASSERT_TRUE(d88image::WriteFile(dir.File(name), bytes));
+  }
+
+  d88test::ScratchDir dir;
+};
+
+// The sample with PROG's run stopping at a sector of 128 bytes and MUSIC's
+// track absent.
+Bytes Damaged() {
+  ImageBuilder image = d88image::Make2DImage();
+  std::vector<SectorRecord> shortSector = MakeTrack(10, 1);
+  shortSector[8].data.resize(128);
+  image.ReplaceTrack(21, shortSector);
+  image.SetTrackOffset(44, 0);
+  return image.Build();
+}
+
+TEST_F(D88PutTest, CutThenPutGivesTheSameImage) {
+  struct Case {
+    const char* what;
+    Bytes image;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"the sample", d88image::Make2DImage().Build(),
+       "putting ... PROG\nputting ... PROG2\nputting ... MUSIC\n"},
+      {"a damaged image", Damaged(), "putting ... PROG\nputting ... PROG2\n"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.what);
+    for (const char* name : {"PROG", "PROG2", "MUSIC"}) {
+      fs::remove(dir.Path() / name);
+    }
+    Write("a.d88", test.image);
+    ASSERT_EQ(Cut("a.d88").exitCode, 0);
+    const ProcessResult put = Run({"d88put", "a.d88"});
+    EXPECT_EQ(put.exitCode, 0) << put.err;
+    EXPECT_EQ(put.out, test.out);
+    EXPECT_EQ(put.err, "");
+    EXPECT_EQ(Read("a.d88"), test.image);
+  }
+}
+
+TEST_F(D88PutTest, NewContentGoesIntoTheCutsSectorsOfTheOutput) {
+  const Bytes image = d88image::Make2DImage().Build();
+  Write("a.d88", image);
+  ASSERT_EQ(Cut("a.d88").exitCode, 0);
+  Bytes prog = Read("PROG");
+  for (size_t at = 0; at < prog.size(); at += 97) prog[at] ^= 0x5A;
+  Write("PROG", prog);
+
+  const ProcessResult dry = Run({"d88put", "--dry-run", "a.d88"});
+  EXPECT_EQ(dry.exitCode, 0);
+  EXPECT_EQ(dry.out,
+            "would put ... PROG: 96 sectors, 254 bytes change\n"
+            "would put ... PROG2: 96 sectors, as they are (nothing changes)\n"
+            "would put ... MUSIC: 12 sectors, as they are (nothing changes)\n"
+            "dry run: a.d88 is not written\n");
+  EXPECT_EQ(Read("a.d88"), image);
+
+  const ProcessResult put = Run({"d88put", "-o", "b.d88", "a.d88"});
+  EXPECT_EQ(put.exitCode, 0) << put.err;
+  EXPECT_EQ(Read("a.d88"), image);
+  const Bytes changed = Read("b.d88");
+  ASSERT_EQ(changed.size(), image.size());
+  // Only bytes of PROG's sectors: tracks 19 to 24, past each record's
+  // 16-byte header.
+  for (size_t at = 0; at < image.size(); ++at) {
+    if (changed[at] == image[at]) continue;
+    ASSERT_GE(at, 688u + 19 * 16 * 272);
+    ASSERT_LT(at, 688u + 25 * 16 * 272);
+    ASSERT_GE((at - 688) % 272, 16u) << at;
+  }
+  fs::remove(dir.Path() / "PROG");
+  ASSERT_EQ(Cut("b.d88").exitCode, 0);
+  EXPECT_EQ(Read("PROG"), prog);
+}
+
+TEST_F(D88PutTest, RefusalsChangeNothingAndLeaveNothingBehind) {
+  struct Case {
+    const char* what;
+    Bytes image;
+    // Files to leave in the folder: name and bytes.
+    std::vector<std::pair<std::string, Bytes>> files;
+    std::vector<std::string> argv;
+    std::string err;
+  };
+  const Bytes sample = d88image::Make2DImage().Build();
+  const Bytes zeros(24576, 0);
+  Bytes beyond = zeros;
+  beyond[40 * 256 + 128] = 7;
+  const Case cases[] = {
+      {"no files",
+       sample,
+       {},
+       {"d88put", "a.d88"},
+       "d88put: no PROG, PROG2 or MUSIC in this folder: nothing to put\n"},
+      {"a file of the wrong size",
+       sample,
+       {{"PROG2", Bytes(100, 1)}},
+       {"d88put", "a.d88"},
+       "d88put: PROG2 is 100 bytes, but d88cut cuts 24576 bytes for it\n"},
+      {"bytes where the image has no sector",
+       Damaged(),
+       {{"PROG", beyond}},
+       {"d88put", "a.d88"},
+       "d88put: PROG holds bytes other than zero from offset 10368, where "
+       "the image has no sector for them: only the first 10368 bytes go "
+       "back (the cut stops at track 21, C10 H1 R9 N1: the sector holds 128 "
+       "bytes of data, fewer than 256)\n"},
+      {"a cut that reads nothing",
+       Damaged(),
+       {{"MUSIC", Bytes(3072, 0)}},
+       {"d88put", "a.d88"},
+       "d88put: the image has no sector for MUSIC (the cut stops at track "
+       "44, C22 H0 R1 N1: the track is absent (its table entry is 0))\n"},
+      {"a write-protected image",
+       d88image::Make2DImage().SetWriteProtect(0x10).Build(),
+       {{"PROG", zeros}},
+       {"d88put", "a.d88"},
+       "d88put: a.d88 is write-protected (header byte 0x1A is 0x10); "
+       "--force puts the files all the same\n"},
+      {"no image",
+       Bytes(500, 0),
+       {{"PROG", zeros}},
+       {"d88put", "a.d88"},
+       "d88put: a.d88 holds no complete disk image\n"},
+      {"an image that is not there",
+       sample,
+       {{"PROG", zeros}},
+       {"d88put", "missing.d88"},
+       "d88put: cannot open missing.d88: No such file or directory\n"},
+      {"an output that cannot be written",
+       sample,
+       {{"MUSIC", Bytes(3072)}},
+       {"d88put", "-o", "no/such/folder.d88", "a.d88"},
+       "d88put: cannot write no/such/folder.d88: No such file or "
+       "directory\n"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.what);
+    fs::remove_all(dir.Path());
+    fs::create_directories(dir.Path());
+    Write("a.d88", test.image);
+    std::vector<std::string> names = {"a.d88"};
+    for (const auto& [name, bytes] : test.files) {
+      Write(name, bytes);
+      names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    const ProcessResult result = Run(test.argv);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, test.err);
+    EXPECT_EQ(Read("a.d88"), test.image);
+    EXPECT_EQ(Names(), names);
+  }
+}
+
+TEST_F(D88PutTest, ForcePutsIntoAWriteProtectedImageAndKeepsTheFlag) {
+  Write("a.d88", d88image::Make2DImage().SetWriteProtect(0x10).Build());
+  ASSERT_EQ(Cut("a.d88").exitCode, 0);
+  Bytes music = Read("MUSIC");
+  music[5] ^= 1;
+  Write("MUSIC", music);
+  const ProcessResult put = Run({"d88put", "--force", "a.d88"});
+  EXPECT_EQ(put.exitCode, 0) << put.err;
+  EXPECT_EQ(Read("a.d88")[26], 0x10);
+  fs::remove(dir.Path() / "MUSIC");
+  ASSERT_EQ(Cut("a.d88").exitCode, 0);
+  EXPECT_EQ(Read("MUSIC"), music);
+}
+
+TEST_F(D88PutTest, PermissionBitsAndSymbolicLinksAreKept) {
+  Write("a.d88", d88image::Make2DImage().Build());
+  ASSERT_EQ(Cut("a.d88").exitCode, 0);
+  Bytes prog = Read("PROG");
+  prog[0] ^= 1;
+  Write("PROG", prog);
+  fs::permissions(dir.Path() / "a.d88", fs::perms(0640));
+  fs::create_symlink("a.d88", dir.Path() / "link.d88");
+  const ProcessResult put = Run({"d88put", "link.d88"});
+  EXPECT_EQ(put.exitCode, 0) << put.err;
+  EXPECT_TRUE(fs::is_symlink(dir.Path() / "link.d88"));
+  EXPECT_EQ(fs::status(dir.Path() / "a.d88").permissions() & fs::perms::all,
+            fs::perms(0640));
+  EXPECT_NE(Read("a.d88"), d88image::Make2DImage().Build());
+  fs::remove(dir.Path() / "PROG");
+  ASSERT_EQ(Cut("a.d88").exitCode, 0);
+  EXPECT_EQ(Read("PROG"), prog);
+}
+
+TEST_F(D88PutTest, AWriteThatFailsChangesNothing) {
+  if (*FIU_SKIP != '\0') GTEST_SKIP() << FIU_SKIP;
+  const Bytes image = d88image::Make2DImage().Build();
+  Write("a.d88", image);
+  ASSERT_EQ(Cut("a.d88").exitCode, 0);
+  Bytes prog = Read("PROG");
+  prog[0] ^= 1;
+  Write("PROG", prog);
+  for (const char* failure : {"enable name=posix/io/rw/write,failinfo=28",
+                              "enable name=posix/io/sync/fsync,failinfo=5",
+                              "enable name=posix/io/dir/rename,failinfo=18"}) {
+    SCOPED_TRACE(failure);
+    const ProcessResult result = d88test::RunProcess(
+        FIU_RUN,
+        {"fiu-run", "-x", "-f", "", "-c", failure, PROGRAM_PATH, "a.d88"},
+        dir.Path().string());
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err.rfind("d88put: cannot write a.d88: ", 0), 0u)
+        << result.err;
+    EXPECT_EQ(Read("a.d88"), image);
+    EXPECT_EQ(Names(),
+              (std::vector<std::string>{"MUSIC", "PROG", "PROG2", "a.d88"}));
+  }
+}
+
+TEST_F(D88PutTest, SpeaksJapaneseWhenTheLocaleAsks) {
+  if (std::setlocale(LC_ALL, "ja_JP.UTF-8") == nullptr) {
+    GTEST_SKIP() << "no ja_JP.UTF-8 locale here (Debian: locales; "
+                    "localedef -i ja_JP -f UTF-8 ja_JP.UTF-8)";
+  }
+  std::setlocale(LC_ALL, "C");
+  Write("a.d88", d88image::Make2DImage().Build());
+  Write("PROG2", Bytes(100, 1));
+  d88test::ProcessStreams japanese;
+  japanese.environment = {"LANG=ja_JP.UTF-8"};
+  const ProcessResult refused = d88test::RunProcess(
+      PROGRAM_PATH, {"d88put", "a.d88"}, dir.Path().string(), japanese);
+  EXPECT_EQ(refused.exitCode, 1);
+  // "PROG2 は 100 バイトですが、d88cut が切り出す大きさは 24576 バイトです"
+  EXPECT_EQ(refused.err,
+            "d88put: PROG2 \u306f 100 \u30d0\u30a4\u30c8\u3067\u3059\u304c"
+            "\u3001d88cut \u304c\u5207\u308a\u51fa\u3059\u5927\u304d\u3055"
+            "\u306f 24576 \u30d0\u30a4\u30c8\u3067\u3059\n");
+  const ProcessResult help = d88test::RunProcess(
+      PROGRAM_PATH, {"d88put", "--help"}, dir.Path().string(), japanese);
+  EXPECT_EQ(help.out.rfind("\u4f7f\u3044\u65b9: d88put [--force]", 0), 0u)
+      << help.out;
+  // In the C locale, the same refusal in English.
+  const ProcessResult english = Run({"d88put", "a.d88"});
+  EXPECT_EQ(english.err,
+            "d88put: PROG2 is 100 bytes, but d88cut cuts 24576 bytes for it\n");
+}
+
+TEST_F(D88PutTest, CommandLine) {
+  struct Case {
+    std::vector<std::string> argv;
+    int exitCode;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"d88put"},
+       1,
+       "Usage: d88put [--force] [--dry-run] [-o OUT.d88] IMAGE.d88\n"},
+      {{"./put", "a", "b"},
+       1,
+       "Usage: ./put [--force] [--dry-run] [-o OUT.d88] IMAGE.d88\n"},
+      {{"d88put", "--forse", "a.d88"},
+       1,
+       "d88put: unknown option --forse (see d88put --help)\n"},
+      {{"d88put", "a.d88", "-o"},
+       1,
+       "d88put: -o needs the name of the file to write (see d88put "
+       "--help)\n"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.err);
+    const ProcessResult result = Run(test.argv);
+    EXPECT_EQ(result.exitCode, test.exitCode);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, test.err);
+  }
+  const ProcessResult version = Run({"d88put", "--version"});
+  EXPECT_EQ(version.out, "d88put " D88CUT_VERSION "\n");
+  const ProcessResult help = Run({"d88put", "a.d88", "--help"});
+  EXPECT_EQ(help.exitCode, 0);
+  for (const char* option :
+       {"-o OUT.d88", "--dry-run", "--force", "--help", "--version", "--  "}) {
+    EXPECT_NE(help.out.find(option), std::string::npos) << option;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,251 @@
+// Putting files back: cut then put gives the same file, new content put
+// and cut again gives that content, only the cut sectors' data changes,
+// and each refusal is the right one, shown on a small image.
+#include "put_plan.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "cut_table.h"
+#include "d88_image_writer.h"
+#include "scratch_dir.h"
+
+namespace {
+
+using d88image::Bytes;
+using d88image::ImageBuilder;
+using d88image::MakeTrack;
+using d88image::SectorRecord;
+
+class PutPlanTest : public testing::Test {
+ protected:
+  // Opens `file` as the image to put into.
+  void Load(const Bytes& file) {
+    image = file;
+    const std::string path = dir.File("image" + std::to_string(files++));
+    ASSERT_TRUE(d88image::WriteFile(path, image));
+    ASSERT_TRUE(reader.Open(path.c_str()));
+  }
+
+  // The files d88cut writes for the loaded image, as it reads them.
+  std::vector<PutFile> Cut() {
+    reader.SelectImage(kCutImage);
+    reader.SetSectorRange(kCutFirstSector, kCutLastSector);
+    std::vector<PutFile> cut;
+    for (const CutEntry& entry : kCutTable) {
+      PutFile file{entry.name, Bytes(static_cast<size_t>(entry.length), 0)};
+      if (reader.ReadSectors(entry.track, entry.c, entry.h, entry.r, entry.n,
+                             file.bytes.data(), entry.length) > 0) {
+        cut.push_back(file);
+      }
+    }
+    return cut;
+  }
+
+  PutPlan Plan(const std::vector<PutFile>& put, bool force = false) {
+    return PlanPut(reader, image, put, force);
+  }
+
+  // Puts `put` and loads the result.
+  void PutAndReload(const std::vector<PutFile>& put) {
+    const PutPlan plan = Plan(put);
+    ASSERT_FALSE(plan.Refused()) << static_cast<int>(plan.problem.refusal);
+    Bytes result = image;
+    ApplyPut(plan, result);
+    Load(result);
+  }
+
+  d88test::ScratchDir dir;
+  int files = 0;
+  Bytes image;
+  D88Reader reader;
+};
+
+// Where track 44's first record lies in the 2D sample.
+constexpr uint32_t kTrack44 = 688 + 44 * 16 * 272;
+
+// The 2D sample with damage where each cut runs: PROG stops at a sector of
+// 128 bytes, MUSIC's track is absent.
+Bytes Damaged() {
+  ImageBuilder image = d88image::Make2DImage();
+  std::vector<SectorRecord> shortSector = MakeTrack(10, 1);
+  shortSector[8].data.resize(128);
+  image.ReplaceTrack(21, shortSector);
+  image.SetTrackOffset(44, 0);
+  return image.Build();
+}
+
+TEST_F(PutPlanTest, CutThenPutGivesTheSameFile) {
+  for (const Bytes& file : {d88image::Make2DImage().Build(), Damaged()}) {
+    Load(file);
+    const std::vector<PutFile> cut = Cut();
+    ASSERT_FALSE(cut.empty());
+    const PutPlan plan = Plan(cut);
+    ASSERT_FALSE(plan.Refused());
+    Bytes result = image;
+    ApplyPut(plan, result);
+    EXPECT_EQ(result, file);
+    for (const PutSummary& summary : plan.files) EXPECT_EQ(summary.changed, 0);
+  }
+}
+
+TEST_F(PutPlanTest, NewContentComesBackAndOnlySectorDataChanges) {
+  Load(Damaged());
+  const Bytes before = image;
+  std::mt19937 random(16);
+  std::vector<PutFile> put = Cut();
+  ASSERT_EQ(put.size(), 2u);  // MUSIC's track is absent
+  // PROG holds 40 sectors and 128 bytes of the 41st; PROG2 is whole.
+  const size_t covered[] = {40 * 256 + 128, 24576};
+  for (size_t i = 0; i < put.size(); ++i) {
+    for (size_t k = 0; k < covered[i]; ++k) {
+      put[i].bytes[k] = static_cast<uint8_t>(random());
+    }
+  }
+  PutAndReload(put);
+  EXPECT_EQ(Cut()[0].bytes, put[0].bytes);
+  EXPECT_EQ(Cut()[1].bytes, put[1].bytes);
+  // Every byte that changed is sector data: the 16 bytes before each
+  // 256-byte sector of the sample are its header, and the 688 the image's.
+  size_t changed = 0;
+  for (size_t at = 0; at < before.size(); ++at) {
+    if (image[at] == before[at]) continue;
+    ++changed;
+    ASSERT_GE(at, 688u);
+  }
+  EXPECT_GT(changed, 34000u);
+  std::vector<D88RecordHeader> headers(16);
+  for (int32_t track = 0; track < 80; ++track) {
+    if (track == 44) continue;
+    ASSERT_EQ(reader.ReadRecordHeaders(track, headers.data(), 16), 16);
+  }
+}
+
+// The 2D sample where PROG2's last track (30) points inside MUSIC's first
+// sector, at a record header of its own 40 bytes into the data: one record
+// C15 H0 R1 claiming 1 record, whose 200 bytes of data are the rest of
+// MUSIC's sector. The two cuts share bytes, and PROG2's walk reads a header
+// inside MUSIC's data.
+Bytes Shared() {
+  ImageBuilder shared = d88image::Make2DImage();
+  std::vector<SectorRecord> music = MakeTrack(22, 0);
+  const uint8_t embedded[16] = {15, 0, 1, 1, 1, 0, 0,   0,
+                                0,  0, 0, 0, 0, 0, 200, 0};
+  std::copy(embedded, embedded + 16, music[0].data.begin() + 40);
+  shared.ReplaceTrack(44, music);
+  shared.SetTrackOffset(30, kTrack44 + 16 + 40);
+  return shared.Build();
+}
+
+TEST_F(PutPlanTest, RefusalsChangeNothing) {
+  Load(Shared());
+  std::vector<PutFile> cut = Cut();
+  ASSERT_EQ(cut.size(), 3u);
+
+  struct Case {
+    const char* what;
+    std::vector<PutFile> files;
+    bool force;
+    PutRefusal refusal;
+  };
+  std::vector<PutFile> wrongSize = {cut[2]};
+  wrongSize[0].bytes.pop_back();
+  std::vector<PutFile> header = {cut[2]};
+  header[0].bytes[44] ^= 0xFF;  // the embedded header's count
+  std::vector<PutFile> data = {cut[2]};
+  data[0].bytes[10] ^= 0xFF;  // data no cut's walk reads as a header
+  const Case cases[] = {
+      {"nothing to put",
+       {{"OTHER", Bytes(10, 1)}},
+       false,
+       PutRefusal::kNoFiles},
+      {"a file of the wrong size", wrongSize, false, PutRefusal::kWrongSize},
+      {"a change to a record header a walk reads", header, false,
+       PutRefusal::kChangesHeader},
+      {"a change to plain data", data, false, PutRefusal::kNone},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.what);
+    const PutPlan plan = Plan(test.files, test.force);
+    EXPECT_EQ(plan.problem.refusal, test.refusal);
+    if (test.refusal != PutRefusal::kNone) {
+      EXPECT_TRUE(plan.writes.empty());
+    }
+  }
+  const PutPlan refused = Plan(header);
+  EXPECT_EQ(refused.problem.file, "MUSIC");
+  EXPECT_EQ(refused.problem.track, 30);
+  EXPECT_EQ(refused.problem.imageOffset, kTrack44 + 16 + 44);
+}
+
+TEST_F(PutPlanTest, WriteProtectionNeedsForce) {
+  Load(d88image::Make2DImage().SetWriteProtect(0x10).Build());
+  const std::vector<PutFile> cut = Cut();
+  EXPECT_EQ(Plan(cut).problem.refusal, PutRefusal::kWriteProtected);
+  EXPECT_FALSE(Plan(cut, true).Refused());
+}
+
+TEST_F(PutPlanTest, BytesWhereTheImageHasNoSectorAreRefused) {
+  Load(Damaged());
+  std::vector<PutFile> put = Cut();
+  // Past the 128 bytes of the short sector, the file must be zeros.
+  put[0].bytes[40 * 256 + 128] = 1;
+  const PutPlan plan = Plan({put[0]});
+  EXPECT_EQ(plan.problem.refusal, PutRefusal::kBytesWithoutSector);
+  EXPECT_EQ(plan.problem.fileOffset, 40 * 256 + 128);
+  EXPECT_EQ(plan.problem.covered, 40 * 256 + 128);
+  EXPECT_EQ(plan.problem.run.map.stop, D88Stop::kShortData);
+  // A file for a cut that reads nothing here.
+  EXPECT_EQ(Plan({{"MUSIC", Bytes(3072, 0)}}).problem.refusal,
+            PutRefusal::kNoSector);
+  // No image at all.
+  Load(Bytes(100, 0));
+  EXPECT_EQ(Plan({{"PROG", Bytes(24576, 0)}}).problem.refusal,
+            PutRefusal::kNoImage);
+}
+
+TEST_F(PutPlanTest, FilesThatShareASectorMustAgree) {
+  Load(Shared());
+  std::vector<PutFile> cut = Cut();
+  ASSERT_EQ(cut.size(), 3u);
+  // PROG2 reads tracks 25 to 29 whole and 200 bytes of track 30's sector.
+  cut[1].bytes[5 * 4096 + 10] ^= 0x55;
+  cut[2].bytes[56 + 10] ^= 0xAA;
+  const PutPlan plan = Plan(cut);
+  EXPECT_EQ(plan.problem.refusal, PutRefusal::kFilesDisagree);
+  EXPECT_EQ(plan.problem.file, "PROG2");
+  EXPECT_EQ(plan.problem.otherFile, "MUSIC");
+  EXPECT_EQ(plan.problem.imageOffset, kTrack44 + 16 + 56 + 10);
+  // The same change in both is no disagreement.
+  cut[2].bytes[56 + 10] ^= 0xAA ^ 0x55;
+  EXPECT_FALSE(Plan(cut).Refused());
+}
+
+TEST_F(PutPlanTest, BytesOutsideTheFirstImageStayAsTheyAre) {
+  // MUSIC's track entry equals the disk size: its records are read from
+  // the second image's header, whose name is made a record header C22 H0
+  // R1 N1 claiming 1 record of 256 bytes.
+  ImageBuilder first = d88image::Make2DImage();
+  Bytes file = first.Build();
+  const uint32_t size = static_cast<uint32_t>(file.size());
+  d88image::PutLe32(file, 32 + 4 * 44, size);
+  d88image::Append(file, ImageBuilder()
+                             .SetName(std::string("\x16\x00\x01\x01\x01\x00"
+                                                  "\x00\x00\x00\x00\x00\x00"
+                                                  "\x00\x00\x00\x01",
+                                                  16))
+                             .Build());
+  Load(file);
+  std::vector<PutFile> cut = Cut();
+  ASSERT_EQ(cut.size(), 3u);
+  EXPECT_FALSE(Plan(cut).Refused());
+  cut[2].bytes[0] ^= 1;
+  const PutPlan plan = Plan({cut[2]});
+  EXPECT_EQ(plan.problem.refusal, PutRefusal::kOutsideImage);
+  EXPECT_EQ(plan.problem.imageOffset, size + 16);
+}
+
+}  // namespace
