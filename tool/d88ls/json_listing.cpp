@@ -120,7 +120,7 @@ Json ImageJson(const Words& words, const ImageFacts& image) {
     json["line"] = words.ImageUnreadable(image);
     return json;
   }
-  json["line"] = words.ImageLine(image, EscapeName(image.name));
+  json["line"] = words.ImageLine(image);
   if (PrintableAscii(image.name)) {
     json["name"] = image.name;
   }
