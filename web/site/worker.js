@@ -4,16 +4,35 @@
 // then, on request, d88ls's whole listing as JSON, and a track's records
 // or a written file as rows of bytes.
 //
-// A classic worker: served, it loads d88cut.js beside it; in the single
-// file, d88cut.js (with its WebAssembly inside) comes before this code.
-/* global createD88Cut */
+// A classic worker: served, it loads d88cut.js beside it, which fetches
+// d88cut.wasm; in the single file, the WebAssembly (gzipped, as base64) and
+// d88cut.js come before this code.
+/* global createD88Cut, d88cutWasm */
 if (typeof createD88Cut === 'undefined') importScripts('d88cut.js');
 
 const output = { lines: [], errors: [] };
-const ready = createD88Cut({
+const options = {
   print: (line) => output.lines.push(line),
   printErr: (line) => output.errors.push(line),
-});
+};
+
+// The single file's WebAssembly, unpacked by the browser's own gzip.
+async function unpack(base64) {
+  const packed = Uint8Array.from(atob(base64), (character) => character.charCodeAt(0));
+  const stream = new Blob([packed]).stream().pipeThrough(new DecompressionStream('gzip'));
+  return new Response(stream).arrayBuffer();
+}
+
+if (typeof d88cutWasm !== 'undefined') {
+  options.instantiateWasm = (imports, receive) => {
+    unpack(d88cutWasm)
+      .then((bytes) => WebAssembly.instantiate(bytes, imports))
+      .then((made) => receive(made.instance, made.module),
+        (error) => postMessage({ type: 'failed', error: String(error) }));
+    return {};
+  };
+}
+const ready = createD88Cut(options);
 
 const imageName = 'image.d88';
 let runs = 0;
