@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # Checks a release the way its users meet it, without installing anything
 # into the system:
-# - the checksums hold, and lintian finds no error in the Debian packages;
+# - the checksums hold, and lintian finds no error in the Debian packages,
+#   whose changelog carries the release date from CHANGELOG.md;
 # - the .deb files unpacked into a scratch root (dpkg-deb -x) give programs
 #   that cut and list the sample image exactly as the native build does;
 # - both consumers of the reader (its CMake package, and pkg-config alone)
 #   build against the unpacked -dev package and run;
-# - d88cut.exe from the Windows zip, under Wine, cuts the same three files.
+# - d88cut.exe from the Windows zip, under Wine, cuts the same three files;
+#   the zip keeps its files under one top folder, with d88cut.html;
+# - the web zip holds the site and d88cut.html, the same page as the
+#   Windows zip's, one file that names no other.
 #
 #   packaging/check_release.sh [PACKAGES_DIR [NATIVE_BUILD_DIR]]
 # Defaults: build/packages (the release preset's folder) and build/default.
@@ -51,6 +55,16 @@ cmp "$work/native/stdout" "$work/deb/stdout"
 test "$("$root/usr/bin/d88ls" --version)" = "d88ls $version"
 zcat "$root/usr/share/man/man1/d88cut.1.gz" > "$work/d88cut.1"
 grep -q "\"d88cut $version\"" "$work/d88cut.1"
+# The Debian changelog's date is this version's in CHANGELOG.md; before
+# the version is dated there, the newest dated heading's.
+released="$(sed -n "s/^## $version (\([0-9-]*\))\$/\1/p" CHANGELOG.md)"
+if [ -z "$released" ]; then
+  echo "warning: CHANGELOG.md has no heading \"## $version (YYYY-MM-DD)\"" \
+       "yet: the packages carry the newest dated heading's date" >&2
+  released="$(sed -n 's/^## [0-9.]* (\([0-9-]*\))$/\1/p' CHANGELOG.md | head -n 1)"
+fi
+zcat "$root/usr/share/doc/d88cut/changelog.gz" |
+  grep -q "^ -- .*  $(LC_ALL=C date -u -d "$released" '+%a, %d %b %Y') 12:00:00 +0000\$"
 
 step "both consumers against the unpacked -dev package"
 pc="$(find "$root/usr/lib" -name d88reader.pc)"
@@ -61,10 +75,43 @@ cmake -DPREFIX="$root/usr" -DLIBDIR="$libdir" -DWORK_DIR="$work/consumers" \
   -DCXX="${CXX:-c++}" -DCXX_FLAGS= -DLINKER_FLAGS= \
   -P tests/install/consume.cmake
 
+# The files a zip unpacked into DIR holds, as relative paths, sorted.
+files_in() { (cd "$1" && find . -type f | sed 's|^\./||' | LC_ALL=C sort); }
+
 step "the Windows zip under Wine"
 mkdir "$work/windows"
-(cd "$work/windows" && unzip -q "$packages"/d88cut-*-windows-x64.zip)
-exe="$(find "$work/windows" -name d88cut.exe)"
+(cd "$work/windows" && unzip -q "$packages/d88cut-$version-windows-x64.zip")
+top="d88cut-$version-windows-x64"
+if files_in "$work/windows" | grep -v "^$top/"; then
+  echo "the Windows zip holds files outside its top folder $top" >&2
+  exit 1
+fi
+for name in LICENSE.txt README.txt d88cut.exe d88ls.exe d88cut.html; do
+  test -f "$work/windows/$top/$name"
+done
+grep -q "Double-click d88cut.html" "$work/windows/$top/README.txt"
+exe="$work/windows/$top/d88cut.exe"
 (cd "$work/windows" && "$repo/cmake/wine-run.sh" "$exe" ../sample.d88 > stdout)
 same_files "$work/native" "$work/windows"
+
+step "the web zip"
+grep -q " d88cut-$version-web.zip\$" "$packages/SHA256SUMS"
+mkdir "$work/web"
+(cd "$work/web" && unzip -q "$packages/d88cut-$version-web.zip")
+top="d88cut-$version-web"
+diff <(files_in "$work/web") <(printf '%s\n' \
+  "$top/LICENSE.txt" "$top/d88cut.html" "$top/site/app.js" \
+  "$top/site/d88cut.js" "$top/site/d88cut.wasm" "$top/site/index.html" \
+  "$top/site/style.css" "$top/site/words.js" "$top/site/worker.js" |
+  LC_ALL=C sort)
+page="$work/web/$top/d88cut.html"
+cmp "$page" "$work/windows/d88cut-$version-windows-x64/d88cut.html"
+size="$(stat -c %s "$page")"
+test "$size" -lt $((400 * 1024))
+# One file: the worker's code and the WebAssembly inside, no other file named.
+grep -q 'id="d88cut-worker"' "$page"
+if grep -Eq '<(script|link)[^>]* (src|href)=' "$page"; then
+  echo "d88cut.html names another file" >&2
+  exit 1
+fi
 step "the release in $packages is sound"

@@ -9,12 +9,31 @@
 // - track 27 (in PROG2): absent from the track table;
 // - track 44 (MUSIC): sector 1 is stored with size code 2;
 // - track 60: its table entry points into the image header.
+//
+// With --marked, a disk the drive read with trouble, in a header that says
+// more than the usual: write-protected, a media type byte the format does
+// not define, a track table of 160 entries; in PROG, track 20's sector 3
+// has a data CRC error; in PROG2, track 26's sector 5 is marked deleted.
+// Every file is cut whole all the same.
+//
+// With --2hd, a high-density disk of 1.2 MB: 77 cylinders x 2 heads of 8
+// sectors of 1024 bytes (media type 0x20), except the tracks d88cut cuts
+// from, which hold 16 sectors of 256 bytes.
 #include <cstdio>
 #include <cstring>
 
 #include "d88_image_writer.h"
 
 namespace {
+
+constexpr uint8_t kWriteProtected = 0x10;
+constexpr uint8_t kDeletedMark = 0x10;
+constexpr uint8_t kStatusDeletedData = 0x10;
+constexpr uint8_t kStatusDataCrcError = 0xB0;
+// SectorRecord::flags starts at record header byte 6: byte 7 is the deleted
+// mark, byte 8 the status.
+constexpr size_t kDeletedFlag = 1;
+constexpr size_t kStatusFlag = 2;
 
 d88image::ImageBuilder Damaged() {
   d88image::ImageBuilder image = d88image::Make2DImage();
@@ -33,18 +52,54 @@ d88image::ImageBuilder Damaged() {
   return image;
 }
 
+d88image::ImageBuilder Marked() {
+  d88image::ImageBuilder image = d88image::Make2DImage();
+  image.SetName("MARKED 2D").SetMediaType(0x05);
+  image.SetWriteProtect(kWriteProtected).SetTableEntries(160);
+  std::vector<d88image::SectorRecord> crc = d88image::MakeTrack(10, 0);
+  crc[2].flags[kStatusFlag] = kStatusDataCrcError;
+  image.ReplaceTrack(20, crc);
+  std::vector<d88image::SectorRecord> deleted = d88image::MakeTrack(13, 0);
+  deleted[4].flags[kDeletedFlag] = kDeletedMark;
+  deleted[4].flags[kStatusFlag] = kStatusDeletedData;
+  image.ReplaceTrack(26, deleted);
+  return image;
+}
+
+d88image::ImageBuilder HighDensity() {
+  d88image::ImageBuilder image;
+  image.SetName("SAMPLE 2HD").SetMediaType(0x20);
+  for (int c = 0; c < 77; ++c) {
+    for (int h = 0; h < 2; ++h) {
+      const int index = 2 * c + h;
+      const bool cut = (index >= 19 && index <= 30) || index == 44;
+      image.AddTrack(index, cut ? d88image::MakeTrack(c, h)
+                                : d88image::MakeTrack(c, h, 8, 3));
+    }
+  }
+  return image;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  const bool damaged = argc == 3 && std::strcmp(argv[1], "--damaged") == 0;
-  if (argc != 2 && !damaged) {
-    std::fprintf(stderr, "Usage: %s [--damaged] OUTPUT.d88\n",
+  const char* kind = argc == 3 ? argv[1] : "";
+  d88image::ImageBuilder image;
+  if (argc == 2) {
+    image = d88image::Make2DImage();
+  } else if (std::strcmp(kind, "--damaged") == 0) {
+    image = Damaged();
+  } else if (std::strcmp(kind, "--marked") == 0) {
+    image = Marked();
+  } else if (std::strcmp(kind, "--2hd") == 0) {
+    image = HighDensity();
+  } else {
+    std::fprintf(stderr,
+                 "Usage: %s [--damaged | --marked | --2hd] OUTPUT.d88\n",
                  argc > 0 && argv[0] != nullptr ? argv[0] : "make_sample");
     return 1;
   }
   const char* path = argv[argc - 1];
-  const d88image::ImageBuilder image =
-      damaged ? Damaged() : d88image::Make2DImage();
   if (!d88image::WriteFile(path, image.Build())) {
     std::fprintf(stderr, "cannot write %s\n", path);
     return 1;

@@ -243,6 +243,8 @@ TEST_F(ListingFactsTest, JsonReadsBackWithTheSameFacts) {
   EXPECT_NE(cuts[2]["stop"]["text"].get<std::string>().find(
                 "C22 H0 R1 is there with N2"),
             std::string::npos);
+  EXPECT_EQ(nlohmann::json::parse(CutsJson(facts.cuts, Words::English())),
+            nlohmann::json({{"cuts", cuts}}));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 // in the text and in the JSON.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -111,15 +112,44 @@ TEST_F(ListingNotesTest, RealDisksAreToldAsTheyAre) {
         "\n80 tracks; 84 of the 164 table entries are unused\n",
         "  PROG  96 of 96 sectors, written\n"},
        [](const Json& json) {
-         EXPECT_EQ(json["images"][0]["write_protected"], false);
-         EXPECT_EQ(json["images"][0]["table_entries"], 164);
-         EXPECT_EQ(json["images"][0]["notes"], Json::array());
+         const Json& image = json["images"][0];
+         EXPECT_EQ(image["line"],
+                   "image 0  \"SAMPLE 2D\"  media type 0x00 (2D)  disk size "
+                   "348848 bytes");
+         EXPECT_EQ(image["write_protected"], false);
+         EXPECT_EQ(image["write_protect_text"], "not write-protected");
+         EXPECT_EQ(image["table_entries"], 164);
+         EXPECT_EQ(image["notes"], Json::array());
          EXPECT_EQ(json["trailing_bytes"], 0);
-         const Json& record = json["images"][0]["tracks"][0]["records"][0];
+         EXPECT_FALSE(json.contains("trailing_text"));
+         EXPECT_FALSE(json.contains("no_image_text"));
+         EXPECT_EQ(json["header_size"], 688);
+         EXPECT_EQ(json["track_count"], 164);
+         EXPECT_EQ(image["tracks"][19]["sectors_text"], "16 sectors");
+         const Json& record = image["tracks"][0]["records"][0];
          EXPECT_EQ(record["density"], "double");
          EXPECT_EQ(record["status"], "ok");
+         EXPECT_EQ(record["status_text"], "ok");
          EXPECT_EQ(record["deleted"], false);
+         EXPECT_EQ(record["marked"], false);
          EXPECT_EQ(json["cuts"][0]["marked"], Json::array());
+         // The map: head 0 above head 1, for cylinders 0 to 40, then 41
+         // to 81; every track index once.
+         const Json& rows = json["map"]["rows"];
+         ASSERT_EQ(rows.size(), 4u);
+         EXPECT_EQ(rows[1]["label"], "head 1, cylinders 0 to 40");
+         EXPECT_EQ(rows[2]["label"], "head 0, cylinders 41 to 81");
+         EXPECT_EQ(rows[2]["head"], 0);
+         EXPECT_EQ(rows[3]["head"], 1);
+         std::vector<int> indexes;
+         for (const Json& row : rows) {
+           ASSERT_EQ(row["tracks"].size(), 41u);
+           for (const Json& index : row["tracks"]) indexes.push_back(index);
+         }
+         EXPECT_EQ(rows[1]["tracks"][9], 19);
+         EXPECT_EQ(rows[3]["tracks"][40], 163);
+         std::sort(indexes.begin(), indexes.end());
+         for (int i = 0; i < 164; ++i) EXPECT_EQ(indexes[i], i);
        }},
       {"a healthy single-density disk of 35 cylinders",
        [] { return Disk(70, 26, 0, kDensitySingle).Build(); },
@@ -164,12 +194,19 @@ TEST_F(ListingNotesTest, RealDisksAreToldAsTheyAre) {
          EXPECT_EQ(json["cuts"][0]["marked"],
                    Json::parse(R"([{"track": 21, "id": [10, 1, 9, 1],
                                     "status": "data-crc-error",
-                                    "deleted": false}])"));
+                                    "deleted": false,
+                                    "text": "track 21, C10 H1 R9"}])"));
+         const Json& crc = json["images"][0]["tracks"][21]["records"][8];
+         EXPECT_EQ(crc["marked"], true);
+         EXPECT_EQ(crc["status_text"], "data CRC error");
+         EXPECT_EQ(json["images"][0]["tracks"][21]["records"][7]["marked"],
+                   false);
          EXPECT_EQ(json["cuts"][1]["marked"], Json::array());
          EXPECT_EQ(json["cuts"][2]["marked"][1]["status"], "0x77");
          const Json& deleted = json["images"][0]["tracks"][60]["records"][2];
          EXPECT_EQ(deleted["deleted"], true);
          EXPECT_EQ(deleted["status"], "deleted-data");
+         EXPECT_EQ(deleted["marked"], true);
        }},
       {"a write-protected disk",
        [] { return d88image::Make2DImage().SetWriteProtect(0x10).Build(); },
@@ -178,6 +215,7 @@ TEST_F(ListingNotesTest, RealDisksAreToldAsTheyAre) {
         "write-protected\n"},
        [](const Json& json) {
          EXPECT_EQ(json["images"][0]["write_protected"], true);
+         EXPECT_EQ(json["images"][0]["write_protect_text"], "write-protected");
        }},
       {"a write-protect byte the format does not define",
        [] { return d88image::Make2DImage().SetWriteProtect(0x05).Build(); },
@@ -185,6 +223,8 @@ TEST_F(ListingNotesTest, RealDisksAreToldAsTheyAre) {
        {"bytes  write-protect byte 0x05\n"},
        [](const Json& json) {
          EXPECT_EQ(json["images"][0]["write_protected"], "0x05");
+         EXPECT_EQ(json["images"][0]["write_protect_text"],
+                   "write-protect byte 0x05");
        }},
       {"a track table of 160 entries",
        [] { return d88image::Make2DImage().SetTableEntries(160).Build(); },
@@ -222,6 +262,7 @@ TEST_F(ListingNotesTest, RealDisksAreToldAsTheyAre) {
          const Json& track = json["images"][0]["tracks"][80];
          EXPECT_EQ(track["unformatted"], true);
          EXPECT_EQ(track["label"], "track index 80: unformatted");
+         EXPECT_EQ(track["sectors_text"], "unformatted");
          EXPECT_EQ(track["notes"], Json::array());
          EXPECT_EQ(json["images"][0]["tracks"][79]["unformatted"], false);
        }},
@@ -257,7 +298,10 @@ TEST_F(ListingNotesTest, RealDisksAreToldAsTheyAre) {
        },
        {},
        {"\n\n1 byte after the last image\n\nWhat d88cut does"},
-       [](const Json& json) { EXPECT_EQ(json["trailing_bytes"], 1); }},
+       [](const Json& json) {
+         EXPECT_EQ(json["trailing_bytes"], 1);
+         EXPECT_EQ(json["trailing_text"], "1 byte after the last image");
+       }},
       {"154 tracks of 8 x 1024 bytes under media type 0x00",
        [] { return Disk(154, 8, 3, kDensityDouble).Build(); },
        {},
@@ -378,6 +422,25 @@ TEST_F(ListingNotesTest, RealDisksAreToldAsTheyAre) {
     }
     const Json json = Json::parse(ToJson(facts, Words::English()));
     if (test.json) test.json(json);
+  }
+}
+
+TEST_F(ListingNotesTest, AFileWithoutAnImageSaysWhatItHolds) {
+  const struct {
+    Bytes file;
+    const char* said;
+  } cases[] = {
+      {Bytes(1, 0),
+       "the file holds no complete disk image: it has 1 byte, and a disk "
+       "image starts with a 688-byte header that gives its size"},
+      {Bytes(470, 'x'), "it has 470 bytes, and"},
+  };
+  for (const auto& test : cases) {
+    const Json json = Json::parse(ToJson(Gather(test.file), Words::English()));
+    EXPECT_EQ(json["images"], Json::array());
+    EXPECT_NE(json["no_image_text"].get<std::string>().find(test.said),
+              std::string::npos)
+        << json["no_image_text"];
   }
 }
 

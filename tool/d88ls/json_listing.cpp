@@ -1,5 +1,8 @@
 #include "json_listing.h"
 
+#include <algorithm>
+#include <cinttypes>
+
 #include <nlohmann/json.hpp>
 
 #include "d88_text.h"
@@ -10,10 +13,19 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
+// Cylinders in one row of the track map. A track index is 2 x C + H, so
+// the 164 entries are 82 cylinders of two heads: two rows of 41 cylinders
+// keep every cell big enough to point at.
+constexpr int32_t kMapCylindersPerRow = 41;
+constexpr int32_t kMapHeads = 2;
+
 std::string Hex(const uint8_t* bytes, size_t size) {
+  static constexpr char kDigits[] = "0123456789abcdef";
   std::string text;
+  text.reserve(2 * size);
   for (size_t i = 0; i < size; ++i) {
-    text += Format("%02x", bytes[i]);
+    text += kDigits[bytes[i] >> 4];
+    text += kDigits[bytes[i] & 0x0F];
   }
   return text;
 }
@@ -36,18 +48,43 @@ Json NotesJson(const Words& words, const std::vector<TrackNote>& notes) {
   return json;
 }
 
+// "16 sectors", "256+ sectors" (the list is cut), "unformatted" or "no
+// records": the count the text listing puts after a track's index.
+std::string SectorsText(const Words& words, const TrackFacts& track) {
+  if (track.unformatted) {
+    return words.Tr("unformatted");
+  }
+  const auto listed = static_cast<int32_t>(track.records.size());
+  if (listed == 0) {
+    return words.Tr("no records");
+  }
+  if (track.truncated) {
+    return Format(words.Tr("%d+ sectors"), listed);
+  }
+  return Format(words.TrN("%d sector", "%d sectors", listed), listed);
+}
+
 Json TrackJson(const Words& words, const TrackFacts& track) {
   Json ids = Json::array();
   Json records = Json::array();
+  // Built member by member: an initializer list copies every value, and a
+  // high-density disk has over a thousand records.
   for (const D88RecordHeader& record : track.records) {
-    ids.push_back({record.c, record.h, record.r, record.n});
-    records.push_back({{"offset", record.offset},
-                       {"claims", record.sectorCount},
-                       {"data_size", record.dataSize},
-                       {"flags", Hex(record.flags, sizeof record.flags)},
-                       {"density", DensityWord(record.Density())},
-                       {"deleted", record.DeletedMark() == kDeletedMark},
-                       {"status", StatusWord(record.Status())}});
+    Json& id = ids.emplace_back(Json::array());
+    for (const uint8_t part : {record.c, record.h, record.r, record.n}) {
+      id.push_back(part);
+    }
+    Json& json = records.emplace_back(Json::object());
+    json.get_ref<Json::object_t&>().reserve(9);
+    json["offset"] = record.offset;
+    json["claims"] = record.sectorCount;
+    json["data_size"] = record.dataSize;
+    json["flags"] = Hex(record.flags, sizeof record.flags);
+    json["density"] = DensityWord(record.Density());
+    json["deleted"] = record.DeletedMark() == kDeletedMark;
+    json["status"] = StatusWord(record.Status());
+    json["status_text"] = words.StatusName(record.Status());
+    json["marked"] = IsMarked(record);
   }
   Json groups = Json::array();
   if (!track.unformatted) {
@@ -58,6 +95,7 @@ Json TrackJson(const Words& words, const TrackFacts& track) {
   return {{"track", track.track},
           {"offset", static_cast<uint32_t>(track.offset)},
           {"label", words.TrackLabel(track)},
+          {"sectors_text", SectorsText(words, track)},
           {"ids", std::move(ids)},
           {"groups", std::move(groups)},
           {"records", std::move(records)},
@@ -66,11 +104,23 @@ Json TrackJson(const Words& words, const TrackFacts& track) {
           {"notes", NotesJson(words, track.notes)}};
 }
 
+std::string WriteProtectText(const Words& words, const ImageFacts& image) {
+  if (image.writeProtect == kWriteProtected) {
+    return words.Tr("write-protected");
+  }
+  if (image.writeProtect == 0) {
+    return words.Tr("not write-protected");
+  }
+  return Format(words.Tr("write-protect byte 0x%02X"), image.writeProtect);
+}
+
 Json ImageJson(const Words& words, const ImageFacts& image) {
   Json json = {{"index", image.index}, {"readable", image.readable}};
   if (!image.readable) {
+    json["line"] = words.ImageUnreadable(image);
     return json;
   }
+  json["line"] = words.ImageLine(image);
   if (PrintableAscii(image.name)) {
     json["name"] = image.name;
   }
@@ -91,6 +141,7 @@ Json ImageJson(const Words& words, const ImageFacts& image) {
   } else {
     json["write_protected"] = Format("0x%02X", image.writeProtect);
   }
+  json["write_protect_text"] = WriteProtectText(words, image);
   json["disk_size"] = static_cast<uint32_t>(image.diskSize);
   json["table_entries"] = image.tableEntries;
   Json notes = Json::array();
@@ -123,10 +174,13 @@ Json CutJson(const Words& words, const CutFacts& cut) {
   }
   Json marked = Json::array();
   for (const MarkedSector& sector : cut.marked) {
-    marked.push_back({{"track", sector.track},
-                      {"id", {sector.c, sector.h, sector.r, sector.n}},
-                      {"status", StatusWord(sector.status)},
-                      {"deleted", sector.deleted}});
+    marked.push_back(
+        {{"track", sector.track},
+         {"id", {sector.c, sector.h, sector.r, sector.n}},
+         {"status", StatusWord(sector.status)},
+         {"deleted", sector.deleted},
+         {"text", Format(words.Tr("track %d, C%d H%d R%d"), sector.track,
+                         sector.c, sector.h, sector.r)}});
   }
   return {{"name", cut.name},
           {"first", cut.first},
@@ -139,6 +193,43 @@ Json CutJson(const Words& words, const CutFacts& cut) {
           {"stop", std::move(stop)},
           {"summary", words.CutSummary(cut)},
           {"file_text", words.CutFileText(cut)}};
+}
+
+// The track map as the page draws it: rows of cylinders, head 0's row above
+// head 1's, each row the track indexes in cylinder order.
+Json MapJson(const Words& words) {
+  Json rows = Json::array();
+  const int32_t cylinders = kTrackCount / kMapHeads;
+  for (int32_t first = 0; first < cylinders; first += kMapCylindersPerRow) {
+    const int32_t last = std::min(first + kMapCylindersPerRow, cylinders) - 1;
+    for (int32_t head = 0; head < kMapHeads; ++head) {
+      Json tracks = Json::array();
+      for (int32_t c = first; c <= last; ++c) {
+        tracks.push_back(kMapHeads * c + head);
+      }
+      rows.push_back({{"label", Format(words.Tr("head %d, cylinders %d to %d"),
+                                       head, first, last)},
+                      {"head", head},
+                      {"tracks", std::move(tracks)}});
+    }
+  }
+  return {{"rows", std::move(rows)}};
+}
+
+// Said of a file that holds no complete disk image.
+std::string NoImageText(const Words& words, const ListingFacts& facts) {
+  if (facts.trailingBytes < 0) {
+    return words.Tr("the file holds no complete disk image");
+  }
+  return Format(
+      words.TrN("the file holds no complete disk image: it has %" PRId64
+                " byte, and a disk image starts with a %d-byte "
+                "header that gives its size",
+                "the file holds no complete disk image: it has %" PRId64
+                " bytes, and a disk image starts with a %d-byte "
+                "header that gives its size",
+                facts.trailingBytes),
+      facts.trailingBytes, kImageHeaderSize);
 }
 
 }  // namespace
@@ -173,20 +264,44 @@ std::string StatusWord(uint8_t status) {
   }
 }
 
+namespace {
+
+Json CutsArray(const std::vector<CutFacts>& cuts, const Words& words) {
+  Json json = Json::array();
+  for (const CutFacts& cut : cuts) {
+    json.push_back(CutJson(words, cut));
+  }
+  return json;
+}
+
+// Every character past ASCII is written as a \u escape, so the document is
+// ASCII in any language; replacing bytes that are not UTF-8 is only a
+// safeguard, as names are escaped before they get here.
+std::string Dump(const Json& json) {
+  return json.dump(-1, ' ', true, Json::error_handler_t::replace);
+}
+
+}  // namespace
+
+std::string CutsJson(const std::vector<CutFacts>& cuts, const Words& words) {
+  return Dump({{"cuts", CutsArray(cuts, words)}});
+}
+
 std::string ToJson(const ListingFacts& facts, const Words& words) {
   Json images = Json::array();
   for (const ImageFacts& image : facts.images) {
     images.push_back(ImageJson(words, image));
   }
-  Json cuts = Json::array();
-  for (const CutFacts& cut : facts.cuts) {
-    cuts.push_back(CutJson(words, cut));
-  }
   Json json = {{"images", std::move(images)},
                {"trailing_bytes", facts.trailingBytes},
-               {"cuts", std::move(cuts)}};
-  // Every character past ASCII is written as a \u escape, so the document
-  // is ASCII in any language; replacing bytes that are not UTF-8 is only a
-  // safeguard, as names are escaped before they get here.
-  return json.dump(-1, ' ', true, Json::error_handler_t::replace);
+               {"cuts", CutsArray(facts.cuts, words)},
+               {"header_size", kImageHeaderSize},
+               {"track_count", kTrackCount},
+               {"map", MapJson(words)}};
+  if (facts.images.empty()) {
+    json["no_image_text"] = NoImageText(words, facts);
+  } else if (facts.trailingBytes > 0) {
+    json["trailing_text"] = words.TrailingBytes(facts.trailingBytes);
+  }
+  return Dump(json);
 }

@@ -1,27 +1,40 @@
 // d88ls --json: the same facts as the text listing, as one JSON document.
 //
-//   {"images": [{"index", "readable", "name" (printable ASCII names only),
+//   {"images": [{"index", "readable",
+//                "line" (the image's line of the text listing),
+//                "name" (printable ASCII names only),
 //                "name_hex", "name_text" (the bytes, escaped as \xNN
 //                outside printable ASCII), "name_utf8" (the name decoded
 //                from Shift-JIS, or null where it is not valid Shift-JIS),
 //                "media_type", "media_name", "write_protected" (true,
-//                false, or "0xNN" for another byte), "disk_size",
-//                "table_entries", "notes": [{"kind", "text"}],
+//                false, or "0xNN" for another byte), "write_protect_text",
+//                "disk_size", "table_entries", "notes": [{"kind", "text"}],
+//                "summary" (tracks and unused table entries, in words),
 //                "tracks": [{"track", "offset", "label",
+//                            "sectors_text" ("16 sectors", "unformatted"),
 //                            "ids": [[C, H, R, N], ...] in stored order,
 //                            "groups": the IDs folded as the text shows them,
 //                            "records": [{"offset", "claims", "data_size",
 //                                         "flags", "density", "deleted",
-//                                         "status"}, ...],
+//                                         "status", "status_text",
+//                                         "marked" (status not ok, or
+//                                         deleted)}, ...],
 //                            "truncated", "unformatted",
 //                            "notes": [{"kind", "text"}]}]}],
 //    "trailing_bytes",
+//    "trailing_text" (when bytes follow the last image),
+//    "no_image_text" (when the file holds no complete image),
 //    "cuts": [{"name", "first": [track, C, H, R, N], "tracks", "sectors",
 //              "of", "written", "partial_bytes",
-//              "marked": [{"track", "id", "status", "deleted"}],
+//              "marked": [{"track", "id", "status", "deleted", "text"}],
 //              "stop": null or {"track", "id", "reason", "text"},
 //              "summary" (the cut's line of the text listing),
-//              "file_text" (what the written file holds)}]}
+//              "file_text" (what the written file holds)}],
+//    "header_size" (bytes of an image header with a full track table),
+//    "track_count" (entries of a full track table),
+//    "map": {"rows": [{"label", "head", "tracks": [index, ...]}]}: the
+//           track indexes as a map draws them, a row per head and run of
+//           cylinders}
 //
 // Every string in it is ASCII, so the document is valid UTF-8 whatever
 // bytes the image holds. The words are those of `words`: d88ls always
@@ -30,11 +43,16 @@
 #define D88CUT_TOOL_D88LS_JSON_LISTING_H_
 
 #include <string>
+#include <vector>
 
 #include "listing_facts.h"
 #include "words.h"
 
 std::string ToJson(const ListingFacts& facts, const Words& words);
+
+// {"cuts": [...]}, the cuts alone as ToJson writes them: what a page shows
+// first, before the whole listing is made.
+std::string CutsJson(const std::vector<CutFacts>& cuts, const Words& words);
 
 // "double", "single", or "0xNN".
 std::string DensityWord(uint8_t density);

@@ -1,12 +1,15 @@
 // The d88cut page in Debian's Chromium, driven by playwright-core: the page
-// must cut exactly the bytes the native d88cut cuts, say what the tool says,
-// draw the disk, refuse a file that is not an image in plain words, and work
-// with the keyboard alone. Every image comes from the project's own image
-// writer (make_sample of the native build). Nothing may leave 127.0.0.1.
+// must cut exactly the bytes the native d88cut cuts, say what the tool and
+// d88ls say, draw the disk as the listing lays it out, show each sector's
+// bytes as the image holds them, refuse what it cannot read in plain words,
+// and work with the keyboard alone; served, and as one file opened from the
+// disk. Every image comes from the project's own image writer (make_sample
+// of the native build). Nothing may leave 127.0.0.1, and the single file
+// may ask for nothing but file:, data: and blob: URLs.
 //
-// SITE_DIR: build/web/site; NATIVE_DIR: a native build with make_sample,
-// d88cut and d88ls; OUT_DIR: where screenshots go; CHROMIUM: the browser
-// (default /usr/bin/chromium).
+// SITE_DIR: build/web/site; SINGLE_FILE: build/web/d88cut.html;
+// NATIVE_DIR: a native build with make_sample, d88cut and d88ls; OUT_DIR:
+// where screenshots go; CHROMIUM: the browser (default /usr/bin/chromium).
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -14,13 +17,14 @@ import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
+import { pathToFileURL } from 'node:url';
 import { chromium } from 'playwright-core';
 
 const site = path.resolve(process.env.SITE_DIR);
+const singleFile = path.resolve(process.env.SINGLE_FILE);
 const native = path.resolve(process.env.NATIVE_DIR);
 const out = path.resolve(process.env.OUT_DIR || '.');
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'd88cut-page-'));
-const cutNames = ['PROG', 'PROG2', 'MUSIC'];
 
 let server;
 let origin;
@@ -62,20 +66,46 @@ function makeSample(name, ...options) {
   return file;
 }
 
-// What the native d88cut prints and writes for `file`.
+// What the native d88cut prints and writes for `file`, and how long it
+// took.
 function nativeCut(file) {
   const folder = fs.mkdtempSync(path.join(scratch, 'native-'));
+  const started = process.hrtime.bigint();
   const stdout = execFileSync(path.join(native, 'd88cut'), [file], { cwd: folder }).toString();
+  const milliseconds = Number(process.hrtime.bigint() - started) / 1e6;
   const files = {};
-  for (const name of cutNames) {
-    const written = path.join(folder, name);
-    if (fs.existsSync(written)) files[name] = fs.readFileSync(written);
+  for (const name of fs.readdirSync(folder).sort()) {
+    files[name] = fs.readFileSync(path.join(folder, name));
   }
-  return { lines: stdout.split('\n').filter((line) => line !== ''), files };
+  return { lines: stdout.split('\n').filter((line) => line !== ''), files, milliseconds };
 }
 
 function nativeListing(file) {
   return JSON.parse(execFileSync(path.join(native, 'd88ls'), ['--json', file]).toString());
+}
+
+// The rows `hexdump -C` shows for `bytes`, without its closing offset.
+function hexdumpRows(bytes) {
+  const rows = [];
+  for (let at = 0; at < bytes.length; at += 16) {
+    const chunk = bytes.subarray(at, at + 16);
+    let hex = '';
+    for (let i = 0; i < 16; ++i) {
+      if (i === 8) hex += ' ';
+      hex += i < chunk.length ? ` ${chunk[i].toString(16).padStart(2, '0')}` : '   ';
+    }
+    const text = [...chunk].map((byte) => (byte >= 0x20 && byte <= 0x7e ? String.fromCharCode(byte) : '.')).join('');
+    rows.push(`${at.toString(16).padStart(8, '0')} ${hex}  |${text}|`);
+  }
+  return rows;
+}
+
+// The data of record `at` of track `track` of image 0, as the file holds
+// it: after the record's 16-byte header.
+function recordBytes(file, listing, track, at) {
+  const record = listing.images[0].tracks.find((entry) => entry.track === track).records[at];
+  const start = record.offset + 16;
+  return fs.readFileSync(file).subarray(start, start + record.data_size);
 }
 
 before(async () => {
@@ -98,23 +128,33 @@ after(async () => {
   fs.rmSync(scratch, { recursive: true, force: true });
 });
 
-// A fresh page, ready to cut; `outside` collects any request that would
-// leave the test server.
-async function openPage(colorScheme = 'light') {
+// A fresh page at `url` (the test server's site unless told), ready to
+// cut unless `wait` names another state. `outside` collects every request
+// for anything but the test server, file:, data: and blob: URLs, all
+// refused; `requests` every request made.
+async function openPage({ colorScheme = 'light', url = `${origin}/`, wait = 'ready', prepare } = {}) {
   const context = await browser.newContext({ acceptDownloads: true, colorScheme });
   const outside = [];
+  const requests = [];
+  const allowed = (address) => address.startsWith(`${origin}/`) ||
+    /^(file|data|blob):/.test(address);
   await context.route('**/*', (route) => {
-    const url = route.request().url();
-    if (url.startsWith(`${origin}/`)) return route.continue();
-    outside.push(url);
+    const address = route.request().url();
+    if (allowed(address)) return route.continue();
+    outside.push(address);
     return route.abort();
   });
+  if (prepare) await prepare(context);
   const page = await context.newPage();
+  page.on('request', (request) => {
+    requests.push(request.url());
+    if (!allowed(request.url())) outside.push(request.url());
+  });
   const errors = [];
   page.on('pageerror', (error) => errors.push(String(error)));
-  await page.goto(`${origin}/`);
-  await page.waitForSelector('body[data-state="ready"]');
-  return { page, context, outside, errors };
+  await page.goto(url);
+  await page.waitForSelector(`body[data-state="${wait}"]`);
+  return { page, context, outside, requests, errors };
 }
 
 async function cut(page, file) {
@@ -132,34 +172,58 @@ async function download(page, name) {
 
 const toolLines = (page) => page.$eval('#messages .tool-output', (pre) => pre.textContent.split('\n'));
 const cellsWith = (page, selector) =>
-  page.$$eval(`#track-map ${selector}`, (cells) => cells.map((cell) => Number(cell.dataset.track)));
+  page.$$eval(`#track-map ${selector}`, (cells) => cells.map((cell) => Number(cell.dataset.track)).sort((a, b) => a - b));
+const viewerRows = (page) => page.$eval('#sector-bytes', (pre) => pre.textContent.split('\n'));
 
-// The page's files are the native tool's, byte for byte, and its links
-// name them with their sizes.
-async function expectNativeFiles(page, expected) {
+// The page's files are the native tool's, byte for byte, and each link
+// says what its file holds in d88ls's words.
+async function expectNativeFiles(page, expected, listing) {
   const names = await page.$$eval('#files a[download]', (links) => links.map((link) => link.download));
-  assert.deepEqual(names, Object.keys(expected));
+  assert.deepEqual(names, Object.keys(expected).sort(
+    (a, b) => listing.cuts.findIndex((cut) => cut.name === a) - listing.cuts.findIndex((cut) => cut.name === b)));
   for (const [name, bytes] of Object.entries(expected)) {
     assert.ok((await download(page, name)).equals(bytes), `${name} differs from the native d88cut's`);
-    const size = await page.$eval(`a[download="${name}"] + .size`, (span) => span.textContent);
-    assert.equal(size, `(${bytes.length.toLocaleString('en')} bytes)`);
+    const said = await page.textContent(`a[download="${name}"]`);
+    assert.equal(said, listing.cuts.find((entry) => entry.name === name).file_text);
   }
+}
+
+// Presses the sector button `at` of the track in the details, and waits
+// for the viewer to show it.
+async function showSector(page, at) {
+  await page.click(`#track-details button.sector >> nth=${at}`);
+  await page.waitForFunction(() => !document.getElementById('sector-bytes').hidden &&
+    document.getElementById('viewer-caption').textContent.startsWith('record'));
 }
 
 test('the sample image: the native files, the tool\'s lines, the whole disk', async () => {
   const sample = makeSample('sample.d88');
   const expected = nativeCut(sample);
+  const listing = nativeListing(sample);
   const { page, context, outside, errors } = await openPage();
   await cut(page, sample);
   assert.deepEqual(await toolLines(page), expected.lines);
   assert.deepEqual(expected.lines, ['cutting ... PROG', 'cutting ... PROG2', 'cutting ... MUSIC']);
-  await expectNativeFiles(page, expected.files);
+  await expectNativeFiles(page, expected.files, listing);
 
-  assert.equal((await cellsWith(page, '.track')).length, 164);
+  // The map as the listing lays it out: its rows, named, in its order.
+  const rows = await page.$$eval('#track-map [role="row"]', (lines) => lines.map((line) => ({
+    label: line.getAttribute('aria-label'),
+    tracks: [...line.querySelectorAll('[role="gridcell"]')].map((cell) => Number(cell.dataset.track)),
+  })));
+  assert.deepEqual(rows, listing.map.rows.map(({ label, tracks }) => ({ label, tracks })));
+  assert.equal((await cellsWith(page, '.track')).length, listing.track_count);
   assert.deepEqual(await cellsWith(page, '.present'), [...Array(80).keys()]);
   assert.deepEqual(await cellsWith(page, '.odd'), []);
+  assert.deepEqual(await cellsWith(page, '.marked'), []);
   assert.deepEqual(await cellsWith(page, '.stop'), []);
   assert.deepEqual(await cellsWith(page, '.cut'), [19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 44]);
+
+  // One image: its facts all the same.
+  const image = await page.textContent('#images');
+  assert.ok(image.includes(listing.images[0].line), image);
+  assert.match(image, /Write protection\s*not write-protected/);
+  assert.ok(image.includes('80 tracks; 84 of the 164 table entries are unused'));
   assert.deepEqual(outside, []);
   assert.deepEqual(errors, []);
   await context.close();
@@ -169,31 +233,109 @@ test('a damaged image: where and why each cut stops, in d88ls\'s words', async (
   const damaged = makeSample('damaged.d88', '--damaged');
   const expected = nativeCut(damaged);
   const listing = nativeListing(damaged);
-  for (const scheme of ['light', 'dark']) {
-    const { page, context, outside, errors } = await openPage(scheme);
+  for (const colorScheme of ['light', 'dark']) {
+    const { page, context, outside, errors } = await openPage({ colorScheme });
     await cut(page, damaged);
     assert.deepEqual(await toolLines(page), expected.lines);
-    await expectNativeFiles(page, expected.files);
+    // A partly filled file says so: "PROG: 40 of 96 sectors and 128
+    // bytes of the next, the rest zeros".
+    await expectNativeFiles(page, expected.files, listing);
+    assert.match(await page.textContent('a[download="PROG"]'), /40 of 96 sectors and 128 bytes of the next/);
 
     // Track 21 holds a short sector, 27 is absent, 44's first sector has
     // another size code, 60's entry points into the header.
     assert.deepEqual(await cellsWith(page, '.stop'), [21, 27, 44]);
     assert.deepEqual(await cellsWith(page, '.odd'), [21, 44, 60]);
     assert.ok((await cellsWith(page, '.absent')).includes(27));
-    const summaries = await page.$$eval('#cuts [data-cut]', (lines) => lines.map((line) => line.textContent));
+    const summaries = await page.$$eval('#cuts [data-cut] .summary', (lines) => lines.map((line) => line.textContent));
     assert.deepEqual(summaries, listing.cuts.map((entry) => entry.summary));
     assert.match(summaries[1], /stops at track 27, C13 H1 R1 N1: the track is absent/);
 
-    // The map's details say the same, for the track under the cursor.
+    // The map's details say the same, for the track under the cursor,
+    // headed as the listing heads it: from the track's IDs, never from
+    // its index.
     await page.click('#track-map [data-track="44"]');
     const detailsText = await page.textContent('#track-details');
     assert.match(detailsText, /MUSIC stops here: no record with that ID on the track/);
     assert.match(detailsText, /C22 H0 R1 N2/);
+    await page.click('#track-map [data-track="60"]');
+    assert.equal(await page.textContent('#track-details h3'), 'track index 60: C176 H34');
+    await page.click('#track-map [data-track="27"]');
+    assert.equal(await page.textContent('#track-details h3'), 'track index 27: absent');
     assert.deepEqual(outside, []);
     assert.deepEqual(errors, []);
-    await page.screenshot({ path: path.join(out, `screenshot-${scheme}.png`), fullPage: true });
+    await page.screenshot({ path: path.join(out, `screenshot-${colorScheme}.png`), fullPage: true });
     await context.close();
   }
+});
+
+test('marked sectors and the header\'s facts are shown', async () => {
+  const marked = makeSample('marked.d88', '--marked');
+  const expected = nativeCut(marked);
+  const listing = nativeListing(marked);
+  const { page, context, errors } = await openPage();
+  await cut(page, marked);
+  await expectNativeFiles(page, expected.files, listing);
+  // Track 20's sector 3 has a data CRC error, track 26's sector 5 is
+  // marked deleted: a mark on each cell, and on each sector's button.
+  assert.deepEqual(await cellsWith(page, '.marked'), [20, 26]);
+  await page.click('#track-map [data-track="20"]');
+  const sectors = await page.$$eval('#track-details button.sector',
+    (buttons) => buttons.map((button) => [button.textContent, button.classList.contains('marked')]));
+  assert.equal(sectors.length, 16);
+  assert.deepEqual(sectors[2], ['C10 H0 R3 N1 (data CRC error)', true]);
+  assert.deepEqual(sectors[1], ['C10 H0 R2 N1', false]);
+  await page.click('#track-map [data-track="26"]');
+  assert.equal(await page.textContent('#track-details button.sector >> nth=4'),
+    'C13 H0 R5 N1 (deleted data, marked deleted)');
+
+  // The cut lines name them, and each opens its sector.
+  const cutMarks = await page.$$eval('#cuts [data-cut] button.marked-sector', (buttons) => buttons.map((button) => button.textContent));
+  assert.deepEqual(cutMarks, listing.cuts.flatMap((entry) => entry.marked.map((sector) => sector.text)));
+  assert.deepEqual(cutMarks, ['track 20, C10 H0 R3', 'track 26, C13 H0 R5']);
+  await page.click('#cuts button.marked-sector >> nth=0');
+  await page.waitForFunction(() => document.getElementById('viewer-caption').textContent.startsWith('record 3 of 16'));
+  assert.match(await page.textContent('#viewer-caption'), /C10 H0 R3 N1, .*status data CRC error/);
+  assert.deepEqual(await viewerRows(page), hexdumpRows(recordBytes(marked, listing, 20, 2)));
+
+  // The header: write-protected, a media type the format does not define,
+  // a track table of 160 entries.
+  const image = await page.textContent('#images');
+  assert.ok(image.includes('"MARKED 2D"  media type 0x05 (unknown)'), image);
+  assert.match(image, /Write protection\s*write-protected/);
+  for (const note of listing.images[0].notes) assert.ok(image.includes(note.text), note.text);
+  assert.deepEqual(listing.images[0].notes.map((note) => note.kind), ['short-table', 'media-mismatch']);
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test('the sector viewer shows the bytes the image holds, as d88ls --dump does', async () => {
+  const damaged = makeSample('viewer.d88', '--damaged');
+  const listing = nativeListing(damaged);
+  const expected = nativeCut(damaged);
+  const { page, context } = await openPage();
+  await cut(page, damaged);
+  // Each sector in stored order, and no other button before them.
+  await page.click('#track-map [data-track="21"]');
+  const buttons = await page.$$eval('#track-details button', (all) => all.map((button) => button.className));
+  assert.equal(buttons.length, 16);
+  assert.ok(buttons.every((name) => name.startsWith('sector')));
+  for (const at of [0, 8, 15]) {
+    await showSector(page, at);
+    assert.deepEqual(await viewerRows(page), hexdumpRows(recordBytes(damaged, listing, 21, at)), `record ${at + 1}`);
+  }
+  // Sector 9 holds only 128 bytes: 8 rows, its header line says so.
+  await showSector(page, 8);
+  assert.equal((await viewerRows(page)).length, 8);
+  const dump = execFileSync(path.join(native, 'd88ls'), ['--dump', '21', damaged]).toString().split('\n');
+  assert.ok(dump.includes(await page.textContent('#viewer-caption')), 'the header line is d88ls --dump\'s');
+
+  // A cut file before it is downloaded: its bytes, said as its link says.
+  await page.click('button.show-bytes[data-file="PROG2"]');
+  await page.waitForFunction(() => document.getElementById('viewer-caption').textContent.startsWith('PROG2'));
+  assert.equal(await page.textContent('#viewer-caption'), listing.cuts[1].file_text);
+  assert.deepEqual(await viewerRows(page), hexdumpRows(expected.files.PROG2));
+  await context.close();
 });
 
 test('a file that is not a D88 image is said so in plain words', async () => {
@@ -202,32 +344,35 @@ test('a file that is not a D88 image is said so in plain words', async () => {
   const { page, context } = await openPage();
   await cut(page, notAnImage);
   const said = await page.textContent('#messages');
-  assert.match(said, /No complete disk image was found in this file: 470 bytes were read/);
+  assert.match(said, /No complete disk image was found: the file holds no complete disk image: it has 470 bytes, and a disk image starts with a 688-byte header/);
   assert.equal(await page.$('#messages .tool-output'), null);
   assert.deepEqual(await page.$$eval('#files a', (links) => links.length), 0);
   assert.equal(await page.$eval('#disk', (section) => section.hidden), true);
   await context.close();
 });
 
-test('several disk images: the others are listed, the first is cut', async () => {
+test('several disk images: each is listed, the first is cut', async () => {
   const both = path.join(scratch, 'both.d88');
   fs.writeFileSync(both, Buffer.concat([
     fs.readFileSync(makeSample('first.d88', '--damaged')),
-    fs.readFileSync(makeSample('second.d88')),
+    fs.readFileSync(makeSample('second.d88', '--marked')),
   ]));
   const expected = nativeCut(both);
+  const listing = nativeListing(both);
   const { page, context } = await openPage();
   await cut(page, both);
-  await expectNativeFiles(page, expected.files);
-  const images = await page.textContent('#images');
-  assert.match(images, /This file holds 2 disk images\. d88cut cuts from the first \(image 0\)/);
-  assert.match(images, /Image 1: "SAMPLE 2D", media type 2D, 348,848 bytes, 80 tracks present/);
+  await expectNativeFiles(page, expected.files, listing);
+  const lines = await page.$$eval('#images .image-line', (all) => all.map((line) => line.textContent));
+  assert.deepEqual(lines, listing.images.map((image) => image.line));
+  assert.match(await page.textContent('#images'), /d88cut cuts from the first; the map shows that one/);
+  assert.match(await page.textContent('#images [data-image="1"]'), /Write protection\s*write-protected/);
   await context.close();
 });
 
 test('an image dropped anywhere on the page is cut', async () => {
   const sample = makeSample('dropped.d88');
   const expected = nativeCut(sample);
+  const listing = nativeListing(sample);
   const { page, context } = await openPage();
   const bytes = [...fs.readFileSync(sample)];
   const transfer = await page.evaluateHandle((data) => {
@@ -240,20 +385,23 @@ test('an image dropped anywhere on the page is cut', async () => {
   await page.dispatchEvent('body', 'drop', { dataTransfer: transfer });
   await page.waitForSelector('body[data-state="done"]');
   assert.equal(await page.$eval('#drop-zone', (zone) => zone.hidden), true);
-  await expectNativeFiles(page, expected.files);
+  await expectNativeFiles(page, expected.files, listing);
   await context.close();
 });
 
-test('the keyboard alone chooses, cuts, downloads and walks the map', async () => {
+test('the keyboard alone chooses, cuts, downloads, walks the map and reads sectors', async () => {
   const sample = makeSample('keyboard.d88');
   const expected = nativeCut(sample);
+  const listing = nativeListing(sample);
   const { page, context } = await openPage();
   // Listening turns on Playwright's interception of file choosers; it is
   // done before the keys are pressed, since turning it on is not awaited.
   const chooserShown = page.waitForEvent('filechooser');
   const focused = () => page.evaluate(() => {
     const active = document.activeElement;
-    return active.id || active.getAttribute('download') || active.dataset.track || active.tagName;
+    return active.id || active.getAttribute('download') || active.dataset.track ||
+      (active.dataset.file && `bytes of ${active.dataset.file}`) ||
+      (active.dataset.record && `record ${active.dataset.record}`) || active.tagName;
   });
   const tabTo = async (wanted) => {
     for (let presses = 0; presses < 30; ++presses) {
@@ -271,17 +419,147 @@ test('the keyboard alone chooses, cuts, downloads and walks the map', async () =
   await tabTo('PROG');
   const [saved] = await Promise.all([page.waitForEvent('download'), page.keyboard.press('Enter')]);
   assert.ok(fs.readFileSync(await saved.path()).equals(expected.files.PROG));
+  await tabTo('bytes of PROG');
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => document.getElementById('viewer-caption').textContent.startsWith('PROG'));
+  assert.deepEqual(await viewerRows(page), hexdumpRows(expected.files.PROG));
 
+  // The map is an ARIA grid with one tab stop: arrows move by a cell,
+  // Home and End to a row's ends, Ctrl+Home and Ctrl+End to its corners.
   await tabTo('0');
-  assert.match(await page.textContent('#track-details'), /^Track 0 \(cylinder 0, head 0/);
+  assert.equal(await page.textContent('#track-details h3'), 'track index 0: C0 H0');
+  assert.equal(await page.$$eval('#track-map [tabindex="0"]', (cells) => cells.length), 1);
   const moves = [['ArrowRight', '2'], ['ArrowDown', '3'], ['ArrowLeft', '1'], ['ArrowUp', '0'],
-    ['End', '163'], ['ArrowUp', '162'], ['ArrowUp', '81'], ['ArrowDown', '162'],
-    ['Home', '0']];
+    ['ArrowUp', '0'], ['ArrowLeft', '0'], ['End', '80'], ['Control+End', '163'], ['ArrowUp', '162'],
+    ['ArrowUp', '81'], ['ArrowDown', '162'], ['Home', '82'], ['Control+Home', '0']];
   for (const [key, track] of moves) {
     await page.keyboard.press(key);
     assert.equal(await focused(), track, `after ${key}`);
   }
   await page.keyboard.press('ArrowRight');
-  assert.match(await page.textContent('#track-details'), /^Track 2 .*: 16 sectors\s*C1 H0 R1-16 N1/s);
+  assert.equal(await page.textContent('#track-details h3'), 'track index 2: C1 H0');
+  assert.match(await page.textContent('#track-details'), /16 sectors\s*C1 H0 R1-16 N1/);
+  // The cell is said once, by its name; the details are no live region.
+  assert.equal(await page.$eval('#track-details', (aside) => aside.getAttribute('aria-live')), null);
+  assert.match(await page.$eval('#track-map [data-track="2"]', (cell) => cell.getAttribute('aria-label')),
+    /^track index 2: C1 H0\. 16 sectors/);
+
+  // Enter goes on to the track's sectors; Tab from one to the next.
+  await page.keyboard.press('Enter');
+  assert.equal(await focused(), 'record 0');
+  await page.keyboard.press('Tab');
+  assert.equal(await focused(), 'record 1');
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => document.getElementById('viewer-caption').textContent.startsWith('record 2 of 16'));
+  assert.deepEqual(await viewerRows(page), hexdumpRows(recordBytes(sample, listing, 2, 1)));
   await context.close();
+});
+
+test('what cannot be read or run reaches the page as plain words, never "working"', async () => {
+  const sample = makeSample('errors.d88');
+  // The file cannot be read once chosen (it went away, say).
+  {
+    const { page, context } = await openPage();
+    await page.evaluate(() => {
+      File.prototype.arrayBuffer = () => Promise.reject(new DOMException('the file went away', 'NotReadableError'));
+    });
+    await page.setInputFiles('#image-file', sample);
+    await page.waitForSelector('body[data-state="error"]');
+    assert.match(await page.textContent('#messages'), /errors\.d88 could not be read \(the file went away\)\. Choose it again/);
+    await context.close();
+  }
+  // An error inside the worker while it cuts.
+  {
+    const worker = fs.readFileSync(path.join(site, 'worker.js'), 'utf8');
+    const failing = worker.replace("module.ccall('D88CutRun'", "(() => { throw new Error('the run failed'); })('D88CutRun'");
+    assert.notEqual(failing, worker);
+    const { page, context } = await openPage({
+      prepare: (ctx) => ctx.route(`${origin}/worker.js`, (route) => route.fulfill({ contentType: 'text/javascript', body: failing })),
+    });
+    await page.setInputFiles('#image-file', sample);
+    await page.waitForSelector('body[data-state="error"]');
+    assert.match(await page.textContent('#messages'), /d88cut stopped with an error: the run failed\./);
+    await context.close();
+  }
+  // The WebAssembly's script does not load.
+  {
+    const { page, context } = await openPage({
+      wait: 'failed',
+      prepare: (ctx) => ctx.route(`${origin}/d88cut.js`, (route) => route.fulfill({ status: 404 })),
+    });
+    assert.match(await page.textContent('#messages'), /d88cut could not start in this browser: .*Reload the page/);
+    await context.close();
+  }
+  // The served page opened from the disk says what to do instead.
+  {
+    const { page, context } = await openPage({ url: pathToFileURL(path.join(site, 'index.html')).href, wait: 'failed' });
+    assert.match(await page.textContent('#messages'), /Open d88cut\.html instead/);
+    await context.close();
+  }
+});
+
+test('d88cut.html alone, opened from the disk, cuts the same files and asks for nothing', async () => {
+  const directory = fs.mkdtempSync(path.join(scratch, 'single-'));
+  const copy = path.join(directory, 'd88cut.html');
+  fs.copyFileSync(singleFile, copy);
+  const damaged = makeSample('single.d88', '--damaged');
+  const expected = nativeCut(damaged);
+  const listing = nativeListing(damaged);
+  const { page, context, outside, requests, errors } = await openPage({ url: pathToFileURL(copy).href });
+  await cut(page, damaged);
+  assert.deepEqual(await toolLines(page), expected.lines);
+  await expectNativeFiles(page, expected.files, listing);
+  await page.click('#track-map [data-track="21"]');
+  await showSector(page, 8);
+  assert.deepEqual(await viewerRows(page), hexdumpRows(recordBytes(damaged, listing, 21, 8)));
+  assert.deepEqual(outside, []);
+  assert.ok(requests.every((url) => /^(file|data|blob):/.test(url)), requests.join('\n'));
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+// Figures for the README, printed and never asserted, but the single
+// file's size: from choosing a 1.2 MB image to the download links, and to
+// the whole answer with the map, against the native d88cut on the same
+// image (medians of 3); the WebAssembly's start-up; the size of the page's
+// files.
+test('fast and light: the figures', async () => {
+  const large = makeSample('large.d88', '--2hd');
+  const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+  const nativeRuns = [];
+  let expected;
+  for (let run = 0; run < 5; ++run) {
+    expected = nativeCut(large);
+    nativeRuns.push(expected.milliseconds);
+  }
+  const listing = nativeListing(large);
+  const figures = [];
+  for (const [form, url] of [['served site', `${origin}/`], ['d88cut.html', pathToFileURL(singleFile).href]]) {
+    const answers = [];
+    const links = [];
+    const startups = [];
+    for (let run = 0; run < 3; ++run) {
+      const { page, context } = await openPage({ url });
+      startups.push(await page.evaluate(() => performance.getEntriesByName('d88cut-startup')[0].duration));
+      await cut(page, large);
+      const measured = (name) => performance.getEntriesByName(name)[0].duration;
+      links.push(await page.evaluate(measured, 'd88cut-links'));
+      answers.push(await page.evaluate(measured, 'd88cut-answer'));
+      if (run === 0) await expectNativeFiles(page, expected.files, listing);
+      await context.close();
+    }
+    figures.push(`${form}: start-up ${median(startups).toFixed(1)} ms, ` +
+      `download links ${median(links).toFixed(1)} ms, ` +
+      `whole answer ${median(answers).toFixed(1)} ms`);
+  }
+  const sizes = fs.readdirSync(site).sort().map((name) => `${name} ${fs.statSync(path.join(site, name)).size}`);
+  const single = fs.statSync(singleFile).size;
+  console.log([
+    `figures: ${path.basename(large)}, ${fs.statSync(large).size} bytes`,
+    `native d88cut: ${median(nativeRuns).toFixed(1)} ms (median of 5, with the process start)`,
+    ...figures,
+    `site files (bytes): ${sizes.join(', ')}`,
+    `d88cut.html: ${single} bytes`,
+  ].join('\n'));
+  assert.ok(single < 400 * 1024, `d88cut.html is ${single} bytes`);
 });

@@ -3,11 +3,12 @@
 # the npm registry into WORK (from the lock file; it downloads no browser)
 # and runs page.test.mjs with Node's test runner.
 #
-#   run.sh SITE_DIR NATIVE_BUILD_DIR WORK_DIR
+#   run.sh SITE_DIR SINGLE_FILE NATIVE_BUILD_DIR WORK_DIR
 set -euo pipefail
 site="$(realpath "$1")"
-native="$(realpath "$2")"
-work="$3"
+single="$(realpath "$2")"
+native="$(realpath "$3")"
+work="$4"
 here="$(cd "$(dirname "$0")" && pwd)"
 
 for program in make_sample d88cut d88ls; do
@@ -20,5 +21,5 @@ mkdir -p "$work"
 cp "$here/package.json" "$here/package-lock.json" "$here/page.test.mjs" "$work/"
 cd "$work"
 npm ci --no-audit --no-fund --loglevel=error
-SITE_DIR="$site" NATIVE_DIR="$native" OUT_DIR="$work" \
+SITE_DIR="$site" SINGLE_FILE="$single" NATIVE_DIR="$native" OUT_DIR="$work" \
   node --test --test-reporter=spec page.test.mjs

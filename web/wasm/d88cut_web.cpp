@@ -1,15 +1,38 @@
 // The page's way into the project's own C++, compiled to WebAssembly: the
-// real d88cut run, and d88ls's facts as JSON, on a file in Emscripten's
-// in-memory file system. The page only presents what these compute.
+// real d88cut run, d88ls's facts as JSON, and d88ls --dump's rows of bytes,
+// on files in Emscripten's in-memory file system. The page only presents
+// what these compute.
 #include <emscripten/emscripten.h>
 
+#include <cstdint>
+#include <cstdio>
+#include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "d88_reader.h"
 #include "d88cut.h"
 #include "json_listing.h"
 #include "listing_facts.h"
+#include "track_dump.h"
 #include "words.h"
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// Each entry point's answer lives here until the next call.
+std::string answer;
+// One reader for every call (it holds a 64 KiB window, too much for the
+// stack); each call opens its file and closes it again.
+D88Reader listingReader;
+
+const char* Answer(const Json& json) {
+  answer = json.dump(-1, ' ', true, Json::error_handler_t::replace);
+  return answer.c_str();
+}
+
+}  // namespace
 
 extern "C" {
 
@@ -25,14 +48,66 @@ EMSCRIPTEN_KEEPALIVE int D88CutRun(const char* path) {
 // What `d88ls --json path` prints, without the line end; empty when the
 // file cannot be opened. Valid until the next call.
 EMSCRIPTEN_KEEPALIVE const char* D88ListJson(const char* path) {
-  static D88Reader reader;
-  static std::string json;
-  json.clear();
-  if (reader.Open(path)) {
-    json = ToJson(GatherFacts(reader), Words::English());
-    reader.Open(nullptr);
+  answer.clear();
+  if (listingReader.Open(path)) {
+    answer = ToJson(GatherFacts(listingReader), Words::English());
+    listingReader.Open(nullptr);
   }
-  return json.c_str();
+  return answer.c_str();
+}
+
+// What `d88ls --json path` says of d88cut's cuts alone, {"cuts": [...]}:
+// quick to make, for the page to show the files before the whole listing.
+// Empty when the file cannot be opened. Valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* D88CutsJson(const char* path) {
+  answer.clear();
+  if (listingReader.Open(path)) {
+    answer = CutsJson(GatherCuts(listingReader), Words::English());
+    listingReader.Open(nullptr);
+  }
+  return answer.c_str();
+}
+
+// Track `track` of image `image`, as `d88ls --dump` shows it:
+//   {"records": [{"line": the record's header fields, "rows": its data as
+//                 hexdump -C rows}, ...]}
+// in stored order, or {"problem": [lines]} saying why there is nothing to
+// show. Valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* D88TrackDumpJson(const char* path,
+                                                  int32_t image,
+                                                  int32_t track) {
+  if (!listingReader.Open(path)) {
+    return Answer({{"problem", Json::array()}});
+  }
+  const Words words = Words::English();
+  const TrackDump dump = DumpTrack(listingReader, image, track);
+  listingReader.Open(nullptr);
+  if (dump.problem != DumpProblem::kNone) {
+    return Answer({{"problem", DumpLines(words, dump)}});
+  }
+  Json records = Json::array();
+  for (size_t i = 0; i < dump.track.records.size(); ++i) {
+    records.push_back(
+        {{"line", RecordLine(words, dump, i)},
+         {"rows", HexRows(dump.data[i].data(), dump.data[i].size())}});
+  }
+  return Answer({{"records", std::move(records)}});
+}
+
+// The bytes of the file at `path` (a file d88cut wrote) as hexdump -C rows:
+// {"rows": [...]}, no rows when it cannot be read. Valid until the next
+// call.
+EMSCRIPTEN_KEEPALIVE const char* D88FileDumpJson(const char* path) {
+  std::vector<uint8_t> bytes;
+  if (std::FILE* file = std::fopen(path, "rb")) {
+    uint8_t block[4096];
+    size_t got = 0;
+    while ((got = std::fread(block, 1, sizeof block, file)) > 0) {
+      bytes.insert(bytes.end(), block, block + got);
+    }
+    std::fclose(file);
+  }
+  return Answer({{"rows", HexRows(bytes.data(), bytes.size())}});
 }
 
 }  // extern "C"
