@@ -242,10 +242,11 @@ test('a damaged image: where and why each cut stops, in d88ls\'s words', async (
     await expectNativeFiles(page, expected.files, listing);
     assert.match(await page.textContent('a[download="PROG"]'), /40 of 96 sectors and 128 bytes of the next/);
 
-    // Track 21 holds a short sector, 27 is absent, 44's first sector has
-    // another size code, 60's entry points into the header.
+    // Track 20 holds a sector imaged with a data CRC error, 21 a short
+    // sector, 27 is absent, 44's first sector has another size code, 60's
+    // entry points into the header.
     assert.deepEqual(await cellsWith(page, '.stop'), [21, 27, 44]);
-    assert.deepEqual(await cellsWith(page, '.odd'), [21, 44, 60]);
+    assert.deepEqual(await cellsWith(page, '.odd'), [20, 21, 44, 60]);
     assert.ok((await cellsWith(page, '.absent')).includes(27));
     const summaries = await page.$$eval('#cuts [data-cut] .summary', (lines) => lines.map((line) => line.textContent));
     assert.deepEqual(summaries, listing.cuts.map((entry) => entry.summary));
@@ -258,8 +259,13 @@ test('a damaged image: where and why each cut stops, in d88ls\'s words', async (
     const detailsText = await page.textContent('#track-details');
     assert.match(detailsText, /MUSIC stops here: no record with that ID on the track/);
     assert.match(detailsText, /C22 H0 R1 N2/);
+    // Track 60's entry points into the header: its "records" are header
+    // bytes, and so is the cylinder it is headed with (not 30, as its
+    // index would have it).
     await page.click('#track-map [data-track="60"]');
-    assert.equal(await page.textContent('#track-details h3'), 'track index 60: C176 H34');
+    const track60 = listing.images[0].tracks.find((track) => track.track === 60);
+    assert.equal(await page.textContent('#track-details h3'), track60.label);
+    assert.doesNotMatch(track60.label, /C30 H0/);
     await page.click('#track-map [data-track="27"]');
     assert.equal(await page.textContent('#track-details h3'), 'track index 27: absent');
     assert.deepEqual(outside, []);
@@ -327,7 +333,9 @@ test('the sector viewer shows the bytes the image holds, as d88ls --dump does', 
   // Sector 9 holds only 128 bytes: 8 rows, its header line says so.
   await showSector(page, 8);
   assert.equal((await viewerRows(page)).length, 8);
-  const dump = execFileSync(path.join(native, 'd88ls'), ['--dump', '21', damaged]).toString().split('\n');
+  // d88ls --dump wraps a record's line onto lines indented by two spaces.
+  const dump = execFileSync(path.join(native, 'd88ls'), ['--dump', '21', damaged]).toString()
+    .replace(/\n {2}/g, ' ').split('\n');
   assert.ok(dump.includes(await page.textContent('#viewer-caption')), 'the header line is d88ls --dump\'s');
 
   // A cut file before it is downloaded: its bytes, said as its link says.
