@@ -2,16 +2,14 @@
 
 #include <algorithm>
 #include <cinttypes>
-
-#include <nlohmann/json.hpp>
+#include <initializer_list>
 
 #include "d88_text.h"
 #include "id_groups.h"
+#include "json_writer.h"
 #include "text_format.h"
 
 namespace {
-
-using Json = nlohmann::ordered_json;
 
 // Cylinders in one row of the track map. A track index is 2 x C + H, so
 // the 164 entries are 82 cylinders of two heads: two rows of 41 cylinders
@@ -40,12 +38,28 @@ bool PrintableAscii(const std::string& text) {
   return true;
 }
 
-Json NotesJson(const Words& words, const std::vector<TrackNote>& notes) {
-  Json json = Json::array();
+void WriteNote(JsonWriter& json, const char* kind, const std::string& text) {
+  json.BeginObject();
+  json.Key("kind").String(kind);
+  json.Key("text").String(text);
+  json.EndObject();
+}
+
+void WriteNotes(JsonWriter& json, const Words& words,
+                const std::vector<TrackNote>& notes) {
+  json.BeginArray();
   for (const TrackNote& note : notes) {
-    json.push_back({{"kind", NoteWord(note.kind)}, {"text", words.Note(note)}});
+    WriteNote(json, NoteWord(note.kind), words.Note(note));
   }
-  return json;
+  json.EndArray();
+}
+
+void WriteInts(JsonWriter& json, std::initializer_list<int32_t> values) {
+  json.BeginArray();
+  for (const int32_t value : values) {
+    json.Int(value);
+  }
+  json.EndArray();
 }
 
 // "16 sectors", "256+ sectors" (the list is cut), "unformatted" or "no
@@ -64,44 +78,44 @@ std::string SectorsText(const Words& words, const TrackFacts& track) {
   return Format(words.TrN("%d sector", "%d sectors", listed), listed);
 }
 
-Json TrackJson(const Words& words, const TrackFacts& track) {
-  Json ids = Json::array();
-  Json records = Json::array();
-  // Built member by member: an initializer list copies every value, and a
-  // high-density disk has over a thousand records.
+void WriteTrack(JsonWriter& json, const Words& words, const TrackFacts& track) {
+  json.BeginObject();
+  json.Key("track").Int(track.track);
+  json.Key("offset").Int(static_cast<uint32_t>(track.offset));
+  json.Key("label").String(words.TrackLabel(track));
+  json.Key("sectors_text").String(SectorsText(words, track));
+  json.Key("ids").BeginArray();
   for (const D88RecordHeader& record : track.records) {
-    Json& id = ids.emplace_back(Json::array());
-    for (const uint8_t part : {record.c, record.h, record.r, record.n}) {
-      id.push_back(part);
-    }
-    Json& json = records.emplace_back(Json::object());
-    json.get_ref<Json::object_t&>().reserve(9);
-    json["offset"] = record.offset;
-    json["claims"] = record.sectorCount;
-    json["data_size"] = record.dataSize;
-    json["flags"] = Hex(record.flags, sizeof record.flags);
-    json["density"] = DensityWord(record.Density());
-    json["deleted"] = record.DeletedMark() == kDeletedMark;
-    json["status"] = StatusWord(record.Status());
-    json["status_text"] = words.StatusName(record.Status());
-    json["marked"] = IsMarked(record);
+    WriteInts(json, {record.c, record.h, record.r, record.n});
   }
-  Json groups = Json::array();
+  json.EndArray();
+  json.Key("groups").BeginArray();
   if (!track.unformatted) {
     for (const IdGroup& group : FoldIds(track.records)) {
-      groups.push_back(words.Group(group));
+      json.String(words.Group(group));
     }
   }
-  return {{"track", track.track},
-          {"offset", static_cast<uint32_t>(track.offset)},
-          {"label", words.TrackLabel(track)},
-          {"sectors_text", SectorsText(words, track)},
-          {"ids", std::move(ids)},
-          {"groups", std::move(groups)},
-          {"records", std::move(records)},
-          {"truncated", track.truncated},
-          {"unformatted", track.unformatted},
-          {"notes", NotesJson(words, track.notes)}};
+  json.EndArray();
+  json.Key("records").BeginArray();
+  for (const D88RecordHeader& record : track.records) {
+    json.BeginObject();
+    json.Key("offset").Int(record.offset);
+    json.Key("claims").Int(record.sectorCount);
+    json.Key("data_size").Int(record.dataSize);
+    json.Key("flags").String(Hex(record.flags, sizeof record.flags));
+    json.Key("density").String(DensityWord(record.Density()));
+    json.Key("deleted").Bool(record.DeletedMark() == kDeletedMark);
+    json.Key("status").String(StatusWord(record.Status()));
+    json.Key("status_text").String(words.StatusName(record.Status()));
+    json.Key("marked").Bool(IsMarked(record));
+    json.EndObject();
+  }
+  json.EndArray();
+  json.Key("truncated").Bool(track.truncated);
+  json.Key("unformatted").Bool(track.unformatted);
+  json.Key("notes");
+  WriteNotes(json, words, track.notes);
+  json.EndObject();
 }
 
 std::string WriteProtectText(const Words& words, const ImageFacts& image) {
@@ -114,106 +128,136 @@ std::string WriteProtectText(const Words& words, const ImageFacts& image) {
   return Format(words.Tr("write-protect byte 0x%02X"), image.writeProtect);
 }
 
-Json ImageJson(const Words& words, const ImageFacts& image) {
-  Json json = {{"index", image.index}, {"readable", image.readable}};
+void WriteImage(JsonWriter& json, const Words& words, const ImageFacts& image) {
+  json.BeginObject();
+  json.Key("index").Int(image.index);
+  json.Key("readable").Bool(image.readable);
   if (!image.readable) {
-    json["line"] = words.ImageUnreadable(image);
-    return json;
+    json.Key("line").String(words.ImageUnreadable(image));
+    json.EndObject();
+    return;
   }
-  json["line"] = words.ImageLine(image);
+  json.Key("line").String(words.ImageLine(image));
   if (PrintableAscii(image.name)) {
-    json["name"] = image.name;
+    json.Key("name").String(image.name);
   }
-  json["name_hex"] = Hex(reinterpret_cast<const uint8_t*>(image.name.data()),
-                         image.name.size());
-  json["name_text"] = EscapeName(image.name);
+  json.Key("name_hex")
+      .String(Hex(reinterpret_cast<const uint8_t*>(image.name.data()),
+                  image.name.size()));
+  json.Key("name_text").String(EscapeName(image.name));
   // The name as text where it is valid Shift-JIS, written with \u escapes
   // like every character past ASCII.
   if (std::string text; DecodeShiftJis(image.name, text)) {
-    json["name_utf8"] = text;
+    json.Key("name_utf8").String(text);
   } else {
-    json["name_utf8"] = nullptr;
+    json.Key("name_utf8").Null();
   }
-  json["media_type"] = image.mediaType;
-  json["media_name"] = words.MediaName(image.mediaType);
+  json.Key("media_type").Int(image.mediaType);
+  json.Key("media_name").String(words.MediaName(image.mediaType));
   if (image.writeProtect == 0 || image.writeProtect == kWriteProtected) {
-    json["write_protected"] = image.writeProtect == kWriteProtected;
+    json.Key("write_protected").Bool(image.writeProtect == kWriteProtected);
   } else {
-    json["write_protected"] = Format("0x%02X", image.writeProtect);
+    json.Key("write_protected").String(Format("0x%02X", image.writeProtect));
   }
-  json["write_protect_text"] = WriteProtectText(words, image);
-  json["disk_size"] = static_cast<uint32_t>(image.diskSize);
-  json["table_entries"] = image.tableEntries;
-  Json notes = Json::array();
+  json.Key("write_protect_text").String(WriteProtectText(words, image));
+  json.Key("disk_size").Int(static_cast<uint32_t>(image.diskSize));
+  json.Key("table_entries").Int(image.tableEntries);
+  json.Key("notes").BeginArray();
   if (image.tableEntries < kTrackCount) {
-    notes.push_back(
-        {{"kind", "short-table"}, {"text", words.ShortTable(image)}});
+    WriteNote(json, "short-table", words.ShortTable(image));
   }
   if (image.mediaMismatch != MediaMismatch::kNone) {
-    notes.push_back(
-        {{"kind", "media-mismatch"}, {"text", words.MediaNote(image)}});
+    WriteNote(json, "media-mismatch", words.MediaNote(image));
   }
-  json["notes"] = std::move(notes);
-  json["summary"] = words.Summary(image);
-  Json tracks = Json::array();
+  json.EndArray();
+  json.Key("summary").String(words.Summary(image));
+  json.Key("tracks").BeginArray();
   for (const TrackFacts& track : image.tracks) {
-    tracks.push_back(TrackJson(words, track));
+    WriteTrack(json, words, track);
   }
-  json["tracks"] = std::move(tracks);
-  return json;
+  json.EndArray();
+  json.EndObject();
 }
 
-Json CutJson(const Words& words, const CutFacts& cut) {
-  Json stop = nullptr;
+void WriteCut(JsonWriter& json, const Words& words, const CutFacts& cut) {
+  json.BeginObject();
+  json.Key("name").String(cut.name);
+  json.Key("first").BeginArray();
+  for (const int32_t value : cut.first) {
+    json.Int(value);
+  }
+  json.EndArray();
+  json.Key("tracks").BeginArray();
+  for (const int32_t track : cut.tracks) {
+    json.Int(track);
+  }
+  json.EndArray();
+  json.Key("sectors").Int(cut.sectors);
+  json.Key("of").Int(cut.of);
+  json.Key("written").Bool(cut.written);
+  json.Key("partial_bytes").Int(cut.partialBytes);
+  json.Key("marked").BeginArray();
+  for (const MarkedSector& sector : cut.marked) {
+    json.BeginObject();
+    json.Key("track").Int(sector.track);
+    json.Key("id");
+    WriteInts(json, {sector.c, sector.h, sector.r, sector.n});
+    json.Key("status").String(StatusWord(sector.status));
+    json.Key("deleted").Bool(sector.deleted);
+    json.Key("text").String(Format(words.Tr("track %d, C%d H%d R%d"),
+                                   sector.track, sector.c, sector.h, sector.r));
+    json.EndObject();
+  }
+  json.EndArray();
   if (cut.stopped) {
     const StopFacts& at = cut.stop;
-    stop = {{"track", at.track},
-            {"id", {at.c, at.h, at.r, at.n}},
-            {"reason", StopWord(at.reason)},
-            {"text", words.Stop(at)}};
+    json.Key("stop").BeginObject();
+    json.Key("track").Int(at.track);
+    json.Key("id");
+    WriteInts(json, {at.c, at.h, at.r, at.n});
+    json.Key("reason").String(StopWord(at.reason));
+    json.Key("text").String(words.Stop(at));
+    json.EndObject();
+  } else {
+    json.Key("stop").Null();
   }
-  Json marked = Json::array();
-  for (const MarkedSector& sector : cut.marked) {
-    marked.push_back(
-        {{"track", sector.track},
-         {"id", {sector.c, sector.h, sector.r, sector.n}},
-         {"status", StatusWord(sector.status)},
-         {"deleted", sector.deleted},
-         {"text", Format(words.Tr("track %d, C%d H%d R%d"), sector.track,
-                         sector.c, sector.h, sector.r)}});
+  json.Key("summary").String(words.CutSummary(cut));
+  json.Key("file_text").String(words.CutFileText(cut));
+  json.EndObject();
+}
+
+void WriteCuts(JsonWriter& json, const Words& words,
+               const std::vector<CutFacts>& cuts) {
+  json.BeginArray();
+  for (const CutFacts& cut : cuts) {
+    WriteCut(json, words, cut);
   }
-  return {{"name", cut.name},
-          {"first", cut.first},
-          {"tracks", cut.tracks},
-          {"sectors", cut.sectors},
-          {"of", cut.of},
-          {"written", cut.written},
-          {"partial_bytes", cut.partialBytes},
-          {"marked", std::move(marked)},
-          {"stop", std::move(stop)},
-          {"summary", words.CutSummary(cut)},
-          {"file_text", words.CutFileText(cut)}};
+  json.EndArray();
 }
 
 // The track map as the page draws it: rows of cylinders, head 0's row above
 // head 1's, each row the track indexes in cylinder order.
-Json MapJson(const Words& words) {
-  Json rows = Json::array();
+void WriteMap(JsonWriter& json, const Words& words) {
+  json.BeginObject();
+  json.Key("rows").BeginArray();
   const int32_t cylinders = kTrackCount / kMapHeads;
   for (int32_t first = 0; first < cylinders; first += kMapCylindersPerRow) {
     const int32_t last = std::min(first + kMapCylindersPerRow, cylinders) - 1;
     for (int32_t head = 0; head < kMapHeads; ++head) {
-      Json tracks = Json::array();
+      json.BeginObject();
+      json.Key("label").String(
+          Format(words.Tr("head %d, cylinders %d to %d"), head, first, last));
+      json.Key("head").Int(head);
+      json.Key("tracks").BeginArray();
       for (int32_t c = first; c <= last; ++c) {
-        tracks.push_back(kMapHeads * c + head);
+        json.Int(kMapHeads * c + head);
       }
-      rows.push_back({{"label", Format(words.Tr("head %d, cylinders %d to %d"),
-                                       head, first, last)},
-                      {"head", head},
-                      {"tracks", std::move(tracks)}});
+      json.EndArray();
+      json.EndObject();
     }
   }
-  return {{"rows", std::move(rows)}};
+  json.EndArray();
+  json.EndObject();
 }
 
 // Said of a file that holds no complete disk image.
@@ -264,44 +308,35 @@ std::string StatusWord(uint8_t status) {
   }
 }
 
-namespace {
-
-Json CutsArray(const std::vector<CutFacts>& cuts, const Words& words) {
-  Json json = Json::array();
-  for (const CutFacts& cut : cuts) {
-    json.push_back(CutJson(words, cut));
-  }
-  return json;
-}
-
-// Every character past ASCII is written as a \u escape, so the document is
-// ASCII in any language; replacing bytes that are not UTF-8 is only a
-// safeguard, as names are escaped before they get here.
-std::string Dump(const Json& json) {
-  return json.dump(-1, ' ', true, Json::error_handler_t::replace);
-}
-
-}  // namespace
-
 std::string CutsJson(const std::vector<CutFacts>& cuts, const Words& words) {
-  return Dump({{"cuts", CutsArray(cuts, words)}});
+  JsonWriter json;
+  json.BeginObject();
+  json.Key("cuts");
+  WriteCuts(json, words, cuts);
+  json.EndObject();
+  return json.Text();
 }
 
 std::string ToJson(const ListingFacts& facts, const Words& words) {
-  Json images = Json::array();
+  JsonWriter json;
+  json.BeginObject();
+  json.Key("images").BeginArray();
   for (const ImageFacts& image : facts.images) {
-    images.push_back(ImageJson(words, image));
+    WriteImage(json, words, image);
   }
-  Json json = {{"images", std::move(images)},
-               {"trailing_bytes", facts.trailingBytes},
-               {"cuts", CutsArray(facts.cuts, words)},
-               {"header_size", kImageHeaderSize},
-               {"track_count", kTrackCount},
-               {"map", MapJson(words)}};
+  json.EndArray();
+  json.Key("trailing_bytes").Int(facts.trailingBytes);
+  json.Key("cuts");
+  WriteCuts(json, words, facts.cuts);
+  json.Key("header_size").Int(kImageHeaderSize);
+  json.Key("track_count").Int(kTrackCount);
+  json.Key("map");
+  WriteMap(json, words);
   if (facts.images.empty()) {
-    json["no_image_text"] = NoImageText(words, facts);
+    json.Key("no_image_text").String(NoImageText(words, facts));
   } else if (facts.trailingBytes > 0) {
-    json["trailing_text"] = words.TrailingBytes(facts.trailingBytes);
+    json.Key("trailing_text").String(words.TrailingBytes(facts.trailingBytes));
   }
-  return Dump(json);
+  json.EndObject();
+  return json.Text();
 }
