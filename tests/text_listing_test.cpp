@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -192,6 +193,34 @@ TEST(TextListingTest, CutLinesSayHowFarAndWhy) {
   EXPECT_EQ(CutLines(kWords, none),
             std::vector<std::string>{"  MUSIC  0 of 12 sectors, not written: "
                                      "the file holds no complete disk image"});
+}
+
+TEST(TextListingTest, EveryStopReasonAndNoteHasItsWordAndASentence) {
+  std::set<std::string> stopWords;
+  for (int reason = 0; reason <= static_cast<int>(StopReason::kFileEndsInWalk);
+       ++reason) {
+    StopFacts stop;
+    stop.reason = static_cast<StopReason>(reason);
+    stop.track = 164;
+    const std::string word = StopWord(stop.reason);
+    EXPECT_FALSE(word.empty()) << reason;
+    EXPECT_TRUE(stopWords.insert(word).second) << word;
+    EXPECT_FALSE(kWords.Stop(stop).empty()) << word;
+  }
+  // The run that leaves the table says where the table ends.
+  StopFacts outside;
+  outside.reason = StopReason::kTrackOutsideTable;
+  outside.track = 164;
+  EXPECT_EQ(kWords.Stop(outside),
+            "track index 164 is past the track table, which ends at 163");
+  std::set<std::string> noteWords;
+  for (int kind = 0; kind <= static_cast<int>(NoteKind::kUnreadable); ++kind) {
+    const TrackNote note(static_cast<NoteKind>(kind));
+    const std::string word = NoteWord(note.kind);
+    EXPECT_FALSE(word.empty()) << kind;
+    EXPECT_TRUE(noteWords.insert(word).second) << word;
+    EXPECT_FALSE(kWords.Note(note).empty()) << word;
+  }
 }
 
 TEST(TextListingTest, NamesShowNonPrintableBytesAsHex) {
