@@ -7,8 +7,10 @@
 #   that cut and list the sample image exactly as the native build does;
 # - both consumers of the reader (its CMake package, and pkg-config alone)
 #   build against the unpacked -dev package and run;
+# - the Japanese manual pages are in the d88cut package and the .tar.gz;
 # - d88cut.exe from the Windows zip, under Wine, cuts the same three files;
-#   the zip keeps its files under one top folder, with d88cut.html;
+#   the zip keeps its files under one top folder, with d88cut.html and a
+#   Japanese read-me that Notepad shows;
 # - the web zip holds the site and d88cut.html, the same page as the
 #   Windows zip's, one file that names no other.
 #
@@ -55,6 +57,15 @@ cmp "$work/native/stdout" "$work/deb/stdout"
 test "$("$root/usr/bin/d88ls" --version)" = "d88ls $version"
 zcat "$root/usr/share/man/man1/d88cut.1.gz" > "$work/d88cut.1"
 grep -q "\"d88cut $version\"" "$work/d88cut.1"
+# The Japanese pages: each carries the version and is valid UTF-8.
+for page in d88cut d88ls d88put; do
+  zcat "$root/usr/share/man/ja/man1/$page.1.gz" > "$work/$page.ja.1"
+  grep -q "\"d88cut $version\"" "$work/$page.ja.1"
+  iconv -f UTF-8 -t UTF-8 "$work/$page.ja.1" > /dev/null
+done
+# The plain tree holds the same pages.
+tar -tzf "$packages/d88cut-$version-Linux.tar.gz" |
+  grep -c '/share/man/ja/man1/d88\(cut\|ls\|put\)\.1\.gz$' | grep -qx 3
 # The Debian changelog's date is this version's in CHANGELOG.md; before
 # the version is dated there, the newest dated heading's.
 released="$(sed -n "s/^## $version (\([0-9-]*\))\$/\1/p" CHANGELOG.md)"
@@ -86,10 +97,23 @@ if files_in "$work/windows" | grep -v "^$top/"; then
   echo "the Windows zip holds files outside its top folder $top" >&2
   exit 1
 fi
-for name in LICENSE.txt README.txt d88cut.exe d88ls.exe d88cut.html; do
+for name in LICENSE.txt README.txt README.ja.txt d88cut.exe d88ls.exe \
+            d88put.exe d88cut.html; do
   test -f "$work/windows/$top/$name"
 done
 grep -q "Double-click d88cut.html" "$work/windows/$top/README.txt"
+# The Japanese read-me as Notepad needs it: a UTF-8 byte order mark, valid
+# UTF-8, CR LF at the end of every line; and it tells of the page and
+# d88put.exe.
+readme_ja="$work/windows/$top/README.ja.txt"
+test "$(head -c 3 "$readme_ja" | od -An -tx1 | tr -d ' ')" = efbbbf
+iconv -f UTF-8 -t UTF-8 "$readme_ja" > /dev/null
+if grep -q $'[^\r]$' "$readme_ja" || grep -qx '' "$readme_ja"; then
+  echo "README.ja.txt has a line that does not end in CR LF" >&2
+  exit 1
+fi
+grep -q "d88cut.html をダブルクリック" "$readme_ja"
+grep -q "d88put.exe" "$readme_ja"
 exe="$work/windows/$top/d88cut.exe"
 (cd "$work/windows" && "$repo/cmake/wine-run.sh" "$exe" ../sample.d88 > stdout)
 same_files "$work/native" "$work/windows"

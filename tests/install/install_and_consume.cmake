@@ -20,6 +20,8 @@ endif()
 foreach(path bin/d88cut bin/d88ls bin/d88put
              share/man/man1/d88cut.1.gz share/man/man1/d88ls.1.gz
              share/man/man1/d88put.1.gz
+             share/man/ja/man1/d88cut.1.gz share/man/ja/man1/d88ls.1.gz
+             share/man/ja/man1/d88put.1.gz
              share/doc/d88cut/copyright
              include/d88reader/d88_reader.h include/d88reader/d88_format.h
              include/d88reader/d88reader_export.h ${library}
