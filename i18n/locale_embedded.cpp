@@ -60,12 +60,31 @@ bool EnvironmentWantsJapanese(bool& decided) {
   return locale != nullptr && IsJapanese(locale);
 }
 
+#ifdef _WIN32
+// The console's code page belongs to the console, not the program: what a
+// program sets stays after it ends, and d88cut's Shift-JIS message would
+// then garble. It is set back at exit.
+UINT consolePage = 0;
+
+void RestoreConsolePage() {
+  if (consolePage != 0) {
+    SetConsoleOutputCP(consolePage);
+  }
+}
+#endif
+
 }  // namespace
 
 void StartLocale() {
 #ifdef _WIN32
   // The console shows what the programs print, UTF-8, as text.
-  SetConsoleOutputCP(CP_UTF8);
+  consolePage = GetConsoleOutputCP();
+  if (consolePage != 0 && consolePage != CP_UTF8 &&
+      SetConsoleOutputCP(CP_UTF8)) {
+    std::atexit(RestoreConsolePage);
+  } else {
+    consolePage = 0;
+  }
 #endif
   bool decided = false;
   japanese = EnvironmentWantsJapanese(decided);
