@@ -591,18 +591,23 @@ function showDisk(listingJson) {
   putSection.hidden = !loaded;
 }
 
-// The cuts and the listing in `code`, once an image is shown.
-async function listIn(code) {
+// The cuts and the listing again in the page's language, once an image is
+// shown; again if the language changes meanwhile.
+async function listAgain() {
   const shown = image;
-  const [cutsAnswer, listingAnswer] = await Promise.all([
-    ask({ type: 'cuts', language: code }), ask({ type: 'listing', language: code })]);
-  if (code !== language || shown !== image) return;
-  shownIn = code;
-  cuts = cutsAnswer.cuts ? JSON.parse(cutsAnswer.cuts).cuts : [];
-  dumps = new Map();
-  showFiles(image.result.files);
-  showDisk(listingAnswer.listing);
-  showViewingAgain();
+  while (shownIn !== language) {
+    const code = language;
+    const [cutsAnswer, listingAnswer] = await Promise.all([
+      ask({ type: 'cuts', language: code }), ask({ type: 'listing', language: code })]);
+    if (shown !== image) return;
+    if (code !== language) continue;
+    shownIn = code;
+    cuts = cutsAnswer.cuts ? JSON.parse(cutsAnswer.cuts).cuts : [];
+    dumps = new Map();
+    showFiles(image.result.files);
+    showDisk(listingAnswer.listing);
+    showViewingAgain();
+  }
 }
 
 async function start(file) {
@@ -633,7 +638,7 @@ async function start(file) {
     showCut(result, result.cuts);
     showDisk((await ask({ type: 'listing', language: shownIn })).listing);
     // The language was switched while the image was cut.
-    if (shownIn !== language) await listIn(language);
+    await listAgain();
     setState('done');
     performance.measure('d88cut-answer', 'd88cut-chosen');
   } catch (error) {
@@ -653,17 +658,22 @@ function forgetPut() {
   putLink = null;
   putInput.value = '';
   putResult.replaceChildren();
+  delete putResult.dataset.state;
 }
 
 // The put's result: the files ignored, then d88put's lines and the new
 // image, or its refusal, or what went wrong (a word and its values).
+// Its data-state says which: working, put, refused or error.
 function showPut() {
   const parts = put.ignored.map((name) => element('p', word('putIgnored', name), 'hint'));
   if (put.failure) {
+    putResult.dataset.state = 'error';
     parts.push(element('p', word(...put.failure), 'error'));
   } else if (!put.answer) {
+    putResult.dataset.state = 'working';
     parts.push(element('p', word('putBusy', image.name), 'quiet'));
   } else {
+    putResult.dataset.state = put.answer.exitCode === 0 ? 'put' : 'refused';
     const { lines, errors, exitCode } = put.answer;
     if (lines.length > 0) parts.push(element('pre', lines.join('\n'), 'tool-output'));
     for (const line of errors) parts.push(element('p', line, 'error'));
@@ -712,7 +722,10 @@ async function runPut() {
 }
 
 async function putBack(chosen) {
-  if (chosen.length === 0 || document.body.dataset.state !== 'done') return;
+  // The same files, edited again, can then be chosen again: the browser
+  // reports no change for the same choice.
+  putInput.value = '';
+  if (chosen.length === 0 || !image || putSection.hidden) return;
   // Only the names d88cut writes go back; d88put reads no other file.
   const names = new Set(cuts.map((cut) => cut.name));
   const request = { files: [], ignored: [], force: putForce.checked, failure: null };
@@ -734,6 +747,8 @@ async function putBack(chosen) {
   if (request === put) await runPut();
 }
 
+// A cut under way, or a listing being made again, will see the new
+// language when it ends.
 async function chooseLanguage(code) {
   if (code === language) return;
   language = code;
@@ -741,14 +756,17 @@ async function chooseLanguage(code) {
   storeLanguage(code);
   putWords();
   status();
-  if (document.body.dataset.state !== 'done') return;
   if (put) {
     if (put.answer && put.language !== code) runPut();
     else showPut();
   }
+  if (document.body.dataset.state !== 'done') return;
+  setState('working');
   try {
-    await listIn(code);
+    await listAgain();
+    setState('done');
   } catch (error) {
+    setState('error');
     const why = error.message;
     setStatus(() => sayError(word('failed', why || word('unknownError'))));
   }
