@@ -652,8 +652,12 @@ async function start(file) {
 
 // Putting edited files back: d88put itself, in the worker, on the image
 // as it was loaded; a new image to download, or its refusal.
+
+// A new image starts afresh, without --force: the box was ticked for
+// another image.
 function forgetPut() {
   put = null;
+  putForce.checked = false;
   if (putLink) URL.revokeObjectURL(putLink);
   putLink = null;
   putInput.value = '';

@@ -851,6 +851,9 @@ test('a write-protected image: refused, then put when the box says so', async ()
   await page.waitForSelector('#put-result[data-state="put"]');
   const forced = nativePut(marked, files, { options: ['--force'] });
   assert.ok((await downloadFrom(page, '#put-image')).equals(forced.image));
+  // Ticked for this image, not for the next.
+  await cut(page, makeSample('next.d88', '--marked'));
+  assert.equal(await page.isChecked('#put-force'), false);
   await context.close();
 });
 
