@@ -4,14 +4,16 @@
 # base64 (worker.js unpacks it), d88cut.js and worker.js. Opened from the
 # disk, it needs no other file and asks the network for nothing.
 #
-#   cmake -DSITE=web/site -DMODULE=site/d88cut.js -DWASM=site/d88cut.wasm
-#         -DGZIP=gzip -DBASE64=base64 -DOUTPUT=d88cut.html
-#         -P single_file.cmake
+#   cmake -DSITE=web/site -DWORDS=site/words.js -DMODULE=site/d88cut.js
+#         -DWASM=site/d88cut.wasm -DGZIP=gzip -DBASE64=base64
+#         -DOUTPUT=d88cut.html -P single_file.cmake
 cmake_minimum_required(VERSION 3.25)
 
-foreach(name index.html style.css words.js app.js worker.js)
+foreach(name index.html style.css app.js worker.js)
   file(READ ${SITE}/${name} text_${name})
 endforeach()
+# words.js is made at build time.
+file(READ ${WORDS} text_words.js)
 file(READ ${MODULE} module)
 execute_process(COMMAND ${GZIP} -9nc ${WASM} OUTPUT_FILE ${OUTPUT}.wasm.gz
                 COMMAND_ERROR_IS_FATAL ANY)

@@ -1,18 +1,23 @@
 // The page: hands the chosen image to the worker, which runs the project's
-// C++ (d88cut, d88ls's facts as JSON, and d88ls's dump of a track's bytes),
-// and presents what comes back. Nothing here decides anything about the
-// image: every count, reason, note and the map's layout are the C++'s, and
-// every word is in words.js.
+// C++ (d88cut, d88put, d88ls's facts as JSON, and d88ls's dump of a track's
+// bytes), and presents what comes back. Nothing here decides anything about
+// the image: every count, reason, note and the map's layout are the C++'s,
+// and every word is in words.js, which the C++ writes from its own table and
+// po/ja.po. A word that takes values says where with %s and %d; fill() only
+// puts them there.
 //
 // A classic script, so that the page also works as one file opened from
 // the disk (d88cut.html), where module scripts are not run. There the
 // worker's code is inside the page, and runs from a blob: URL.
 /* global pageWords */
-const words = pageWords;
 const $ = (id) => document.getElementById(id);
 const input = $('image-file');
 const messages = $('messages');
 const fileList = $('files');
+const putSection = $('put');
+const putInput = $('put-files');
+const putForce = $('put-force');
+const putResult = $('put-result');
 const disk = $('disk');
 const cutsPanel = $('cuts');
 const imagesPanel = $('images');
@@ -22,15 +27,71 @@ const viewerCaption = $('viewer-caption');
 const sectorBytes = $('sector-bytes');
 const dropZone = $('drop-zone');
 
+// The languages the page speaks, the first its fallback; the user's choice
+// is kept under this key.
+const languages = Object.keys(pageWords);
+const languageKey = 'd88cut-language';
+
+// Storage may be refused (a browser setting, some file: pages): then the
+// choice lasts as long as the page.
+function storedLanguage() {
+  try {
+    const code = localStorage.getItem(languageKey);
+    return languages.includes(code) ? code : null;
+  } catch {
+    return null;
+  }
+}
+
+function storeLanguage(code) {
+  try {
+    localStorage.setItem(languageKey, code);
+  } catch {
+    // Not kept; the page still speaks it.
+  }
+}
+
+// The first of the browser's languages that the page speaks ("ja-JP" is
+// Japanese), else the fallback.
+function browserLanguage() {
+  const tags = navigator.languages && navigator.languages.length > 0
+    ? navigator.languages : [navigator.language];
+  for (const tag of tags) {
+    const code = String(tag || '').toLowerCase().split('-')[0];
+    if (languages.includes(code)) return code;
+  }
+  return languages[0];
+}
+
+let language = storedLanguage() || browserLanguage();
+let words = pageWords[language];
+
+// The word `key` with `values` put where its text says: %s and %d in turn,
+// %% a percent sign.
+function word(key, ...values) {
+  let next = 0;
+  return words[key].replace(/%([sd%])/g, (match, kind) => (kind === '%' ? '%' : String(values[next++])));
+}
+
 let links = [];
+let putLink = null;
 // The requests the worker is answering, by id.
 const pending = new Map();
 let nextRequest = 1;
-// The current image's cuts, then its whole listing, and each track's dump
-// once asked for.
+// What #messages shows, as a function of the words, so that it can be
+// said again in another language.
+let status = () => {};
+// The current image: its name, what d88cut printed and wrote, its cuts,
+// then its whole listing, each track's dump once asked for, and what the
+// viewer shows. The cuts, listing and dumps are in the language `shownIn`.
+let image = null;
 let cuts = [];
 let listing = null;
 let dumps = new Map();
+let viewing = null;
+let shownIn = language;
+// The last put: the edited files, those ignored, and d88put's answer.
+let put = null;
 
 function element(tag, text, className) {
   const node = document.createElement(tag);
@@ -43,6 +104,11 @@ function setState(state) {
   document.body.dataset.state = state;
 }
 
+function setStatus(render) {
+  status = render;
+  status();
+}
+
 function say(...paragraphs) {
   messages.replaceChildren(...paragraphs.map((text) => element('p', text)));
 }
@@ -51,15 +117,38 @@ function sayError(text) {
   messages.replaceChildren(element('p', text, 'error'));
 }
 
+// The switch: each language named in itself.
+function showSwitch() {
+  const group = $('language');
+  group.setAttribute('aria-label', word('languageLabel'));
+  if (group.children.length === 0) {
+    group.append(...languages.map((code) => {
+      const button = element('button', pageWords[code].languageName);
+      button.type = 'button';
+      button.lang = code;
+      button.dataset.language = code;
+      button.addEventListener('click', () => chooseLanguage(code));
+      return button;
+    }));
+  }
+  for (const button of group.children) {
+    button.setAttribute('aria-pressed', String(button.dataset.language === language));
+  }
+}
+
 function putWords() {
-  document.title = words.title;
-  document.querySelector('meta[name="description"]').content = words.description;
+  document.documentElement.lang = language;
+  document.title = word('title');
+  document.querySelector('meta[name="description"]').content = word('description');
   for (const node of document.querySelectorAll('[data-word]')) {
-    node.textContent = words[node.dataset.word];
+    node.textContent = word(node.dataset.word);
   }
   const legend = $('legend');
-  legend.replaceChildren(...Object.entries(words.legend).flatMap(([kind, text]) => [
-    element('span', '', `key ${kind}`), element('span', text, 'key-text')]));
+  const kinds = [['present', 'legendPresent'], ['absent', 'legendAbsent'], ['odd', 'legendOdd'],
+    ['marked', 'legendMarked'], ['cut', 'legendCut'], ['stop', 'legendStop']];
+  legend.replaceChildren(...kinds.flatMap(([kind, key]) => [
+    element('span', '', `key ${kind}`), element('span', word(key), 'key-text')]));
+  showSwitch();
 }
 
 // The worker: worker.js beside the page, or, in the single file, the
@@ -75,17 +164,18 @@ function startWorker() {
 
 function workerFailed(why) {
   setState('failed');
-  sayError(location.protocol === 'file:' && !document.getElementById('d88cut-worker')
-    ? words.fromDisk : words.cannotStart(why));
+  const fromDisk = location.protocol === 'file:' && !document.getElementById('d88cut-worker');
+  setStatus(() => sayError(fromDisk ? word('fromDisk') : word('cannotStart', why)));
 }
 
 performance.mark('d88cut-loading');
+putWords();
+setStatus(() => say(word('loading')));
 let worker = null;
 try {
   worker = startWorker();
 } catch (error) {
   worker = null;
-  putWords();
   workerFailed(error.message);
 }
 
@@ -108,7 +198,7 @@ function onWorkerMessage({ data }) {
     performance.measure('d88cut-startup', 'd88cut-loading');
     input.disabled = false;
     setState('ready');
-    say(words.ready);
+    setStatus(() => say(word('ready')));
   } else if (data.type === 'failed') {
     workerFailed(data.error);
   } else if (pending.has(data.id)) {
@@ -121,7 +211,7 @@ function onWorkerMessage({ data }) {
 
 function onWorkerError(event) {
   event.preventDefault();
-  const why = event.message || words.unknownError;
+  const why = event.message || word('unknownError');
   if (document.body.dataset.state === 'loading') {
     workerFailed(why);
   } else {
@@ -131,23 +221,24 @@ function onWorkerError(event) {
 
 // What d88cut printed, line by line as it printed them, and in plain words
 // what the result means.
-function showMessages(result) {
+function showMessages() {
+  const result = image.result;
   const parts = [];
   if (result.lines.length > 0) {
     parts.push(element('pre', result.lines.join('\n'), 'tool-output'));
   }
   if (!listing) {
-    parts.push(element('p', words.notOpened, 'error'));
+    parts.push(element('p', word('notOpened'), 'error'));
   } else if (listing.images.length === 0) {
-    parts.push(element('p', words.noImage(listing.no_image_text), 'error'));
+    parts.push(element('p', word('noImage', listing.no_image_text), 'error'));
   } else if (result.files.length === 0) {
-    parts.push(element('p', words.nothingCut, 'error'));
+    parts.push(element('p', word('nothingCut'), 'error'));
   } else if (listing.cuts.some((cut) => cut.stop)) {
-    parts.push(element('p', words.someStop));
+    parts.push(element('p', word('someStop')));
   }
   if (listing && listing.trailing_text) parts.push(element('p', listing.trailing_text));
   for (const line of result.errors) {
-    parts.push(element('p', words.alsoReports(line), 'error'));
+    parts.push(element('p', word('alsoReports', line), 'error'));
   }
   messages.replaceChildren(...parts);
 }
@@ -156,28 +247,33 @@ function showFiles(files) {
   for (const url of links) URL.revokeObjectURL(url);
   links = [];
   if (files.length === 0) {
-    fileList.replaceChildren(element('li', words.noFiles, 'quiet'));
+    fileList.replaceChildren(element('li', word('noFiles'), 'quiet'));
     return;
   }
   // In the order of d88cut's cut table, as the listing has it.
   const order = (name) => cuts.findIndex((entry) => entry.name === name);
   const sorted = [...files].sort((a, b) => order(a.name) - order(b.name));
   fileList.replaceChildren(...sorted.map((file) => {
-    const cut = cuts[order(file.name)];
     const url = URL.createObjectURL(new Blob([file.bytes]));
     links.push(url);
-    const link = element('a', cut ? cut.file_text : file.name);
+    const link = element('a', fileText(file.name));
     link.href = url;
     link.download = file.name;
-    const show = element('button', words.showBytes, 'show-bytes');
+    const show = element('button', word('showBytes'), 'show-bytes');
     show.type = 'button';
     show.dataset.file = file.name;
-    show.setAttribute('aria-label', words.showBytesOf(file.name));
-    show.addEventListener('click', () => showFileBytes(file.name, link.textContent));
+    show.setAttribute('aria-label', word('showBytesOf', file.name));
+    show.addEventListener('click', () => showFileBytes(file.name));
     const item = element('li');
     item.append(link, ' ', show);
     return item;
   }));
+}
+
+// What a written file holds, as the listing says it.
+function fileText(name) {
+  const cut = cuts.find((entry) => entry.name === name);
+  return cut ? cut.file_text : name;
 }
 
 // The viewer: a caption the C++ wrote, and rows of hexdump -C the C++ made.
@@ -194,19 +290,20 @@ function showViewerError(text) {
   sectorBytes.hidden = true;
 }
 
-async function showFileBytes(name, caption) {
-  viewerCaption.textContent = words.viewerBusy;
+async function showFileBytes(name) {
+  viewing = { file: name };
+  viewerCaption.textContent = word('viewerBusy');
   try {
     const answer = await ask({ type: 'file', name });
-    showBytes(caption, answer.rows);
+    showBytes(fileText(name), answer.rows);
   } catch (error) {
-    showViewerError(words.failed(error.message));
+    showViewerError(word('failed', error.message));
   }
 }
 
 function trackDump(index) {
   if (!dumps.has(index)) {
-    dumps.set(index, ask({ type: 'track', image: listing.images[0].index, track: index })
+    dumps.set(index, ask({ type: 'track', image: listing.images[0].index, track: index, language: shownIn })
       .then((answer) => answer.dump));
   }
   return dumps.get(index);
@@ -214,45 +311,55 @@ function trackDump(index) {
 
 // Record `record` (from 0, in stored order) of track `index`.
 async function showSector(index, record) {
-  viewerCaption.textContent = words.viewerBusy;
+  viewing = { track: index, record };
+  viewerCaption.textContent = word('viewerBusy');
   try {
     const dump = await trackDump(index);
     if (dump.problem) {
       showViewerError(dump.problem.join(' '));
     } else if (!dump.records[record]) {
-      showViewerError(words.notFound);
+      showViewerError(word('notFound'));
     } else {
       showBytes(dump.records[record].line, dump.records[record].rows);
     }
   } catch (error) {
     dumps.delete(index);
-    showViewerError(words.failed(error.message));
+    showViewerError(word('failed', error.message));
   }
 }
 
 const idText = (id) => `C${id[0]} H${id[1]} R${id[2]} N${id[3]}`;
 const sameId = (a, b) => a.every((value, at) => value === b[at]);
 
+// A sector's button: its ID, and what marks it.
+function sectorText(id, record) {
+  if (!record.marked) return id;
+  const reported = record.status !== 'ok';
+  if (reported && record.deleted) return word('sectorMarkedDeleted', id, record.status_text);
+  if (record.deleted) return word('sectorDeleted', id);
+  return word('sectorMarked', id, record.status_text);
+}
+
 // What the map and the details say of track `index`.
-function trackFacts(index, tracks, cuts) {
+function trackFacts(index, tracks) {
   const track = tracks.get(index);
   const present = Boolean(track && track.records.length > 0);
   const lines = [];
   if (track) {
     lines.push(track.sectors_text);
     if (track.groups.length > 0) lines.push(track.groups.join(', '));
-    for (const note of track.notes) lines.push(words.note(note.text));
+    for (const note of track.notes) lines.push(word('note', note.text));
   }
   const marked = Boolean(track && track.records.some((record) => record.marked));
-  if (marked) lines.push(words.hasMarked);
-  const inCuts = cuts.filter((cut) => cut.tracks.includes(index));
-  for (const cut of inCuts) lines.push(words.partOf(cut.name));
-  const stops = cuts.filter((cut) => cut.stop && cut.stop.track === index);
-  for (const cut of stops) lines.push(words.stopsHere(cut.name, cut.stop.text));
+  if (marked) lines.push(word('hasMarked'));
+  const inCuts = listing.cuts.filter((cut) => cut.tracks.includes(index));
+  for (const cut of inCuts) lines.push(word('partOf', cut.name));
+  const stops = listing.cuts.filter((cut) => cut.stop && cut.stop.track === index);
+  for (const cut of stops) lines.push(word('stopsHere', cut.name, cut.stop.text));
   return {
     track,
     present,
-    heading: track ? track.label : words.absentTrack(index),
+    heading: track ? track.label : word('absentTrack', index),
     lines,
     marked,
     cuts: inCuts.map((cut) => cut.name),
@@ -265,9 +372,9 @@ function showDetails(index, facts) {
   if (facts.track && !facts.track.unformatted && facts.track.records.length > 0) {
     const sectors = element('div', undefined, 'sectors');
     sectors.setAttribute('role', 'group');
-    sectors.setAttribute('aria-label', words.sectorsLabel);
+    sectors.setAttribute('aria-label', word('sectorsLabel'));
     facts.track.records.forEach((record, at) => {
-      const button = element('button', words.sector(idText(facts.track.ids[at]), record),
+      const button = element('button', sectorText(idText(facts.track.ids[at]), record),
         record.marked ? 'sector marked' : 'sector');
       button.type = 'button';
       button.dataset.record = String(at);
@@ -288,12 +395,18 @@ function focusCell(cell) {
   cell.focus();
 }
 
+function showDetailsHint() {
+  details.replaceChildren(element('p', word('detailsHint'), 'quiet'));
+  delete details.dataset.track;
+}
+
 // The map as the listing lays it out: its rows, each a head over a run of
-// cylinders, one cell per track index.
-function showMap(image, cuts) {
-  const tracks = new Map((image.readable ? image.tracks : []).map((track) => [track.track, track]));
-  $('map-heading').textContent = words.mapHeading(image.index);
-  map.setAttribute('aria-label', words.mapLabel(image.index));
+// cylinders, one cell per track index. The details of track `shown` stay
+// shown, and its cell the map's tab stop.
+function showMap(first, shown) {
+  const tracks = new Map((first.readable ? first.tracks : []).map((track) => [track.track, track]));
+  $('map-heading').textContent = word('mapHeading', first.index);
+  map.setAttribute('aria-label', word('mapHeading', first.index));
   const rows = listing.map.rows.map((row, rowAt) => {
     const line = element('div', undefined, 'map-row');
     line.setAttribute('role', 'row');
@@ -301,7 +414,7 @@ function showMap(image, cuts) {
     line.dataset.head = String(row.head);
     line.title = row.label;
     line.append(...row.tracks.map((index, column) => {
-      const facts = trackFacts(index, tracks, cuts);
+      const facts = trackFacts(index, tracks);
       const cell = element('div', '', 'track');
       cell.setAttribute('role', 'gridcell');
       cell.dataset.track = String(index);
@@ -322,15 +435,16 @@ function showMap(image, cuts) {
       cell.tabIndex = -1;
       cell.addEventListener('focus', () => showDetails(index, facts));
       cell.addEventListener('click', () => focusCell(cell));
+      if (index === shown) showDetails(index, facts);
       return cell;
     }));
     return line;
   });
   map.replaceChildren(...rows);
-  const first = map.querySelector('[role="gridcell"]');
-  if (first) first.tabIndex = 0;
-  details.replaceChildren(element('p', words.detailsHint, 'quiet'));
-  delete details.dataset.track;
+  const stop = (shown !== undefined && map.querySelector(`[data-track="${shown}"]`)) ||
+    map.querySelector('[role="gridcell"]');
+  if (stop) stop.tabIndex = 0;
+  if (shown === undefined) showDetailsHint();
 }
 
 // The grid's keys: arrows move by one cell, Home and End to the ends of
@@ -369,22 +483,22 @@ map.addEventListener('keydown', (event) => {
   if (next) focusCell(next);
 });
 
-function showCuts(cuts, image) {
-  cutsPanel.replaceChildren(element('h3', words.cutsHeading(image.index)),
-    ...cuts.map((cut) => {
+function showCuts(first) {
+  cutsPanel.replaceChildren(element('h3', word('cutsHeading', first.index)),
+    ...listing.cuts.map((cut) => {
       const block = element('div', undefined, cut.stop ? 'cut stopped' : 'cut whole');
       block.dataset.cut = cut.name;
       block.append(element('p', cut.summary, 'summary'));
       if (cut.marked.length > 0) {
         block.classList.add('has-marked');
         const list = element('ul', undefined, 'marked');
-        list.setAttribute('aria-label', words.markedSectors);
+        list.setAttribute('aria-label', word('markedSectors'));
         for (const sector of cut.marked) {
           const button = element('button', sector.text, 'marked-sector');
           button.type = 'button';
           button.dataset.track = String(sector.track);
           button.addEventListener('click', () => {
-            const track = image.tracks.find((entry) => entry.track === sector.track);
+            const track = first.tracks.find((entry) => entry.track === sector.track);
             const at = track ? track.ids.findIndex((id) => sameId(id, sector.id)) : -1;
             showSector(sector.track, at);
           });
@@ -400,66 +514,100 @@ function showCuts(cuts, image) {
 
 function showImages(images) {
   const list = element('ul', undefined, 'image-list');
-  for (const image of images) {
+  for (const entry of images) {
     const item = element('li');
-    item.dataset.image = String(image.index);
-    item.append(element('p', image.line, 'image-line'));
-    if (image.readable) {
+    item.dataset.image = String(entry.index);
+    item.append(element('p', entry.line, 'image-line'));
+    if (entry.readable) {
       const facts = element('dl');
       const add = (term, ...values) => {
         facts.append(element('dt', term), ...values.map((value) => element('dd', value)));
       };
-      add(words.writeProtection, image.write_protect_text);
-      add(words.tracks, image.summary);
-      if (image.notes.length > 0) add(words.notes, ...image.notes.map((note) => note.text));
+      add(word('writeProtection'), entry.write_protect_text);
+      add(word('tracks'), entry.summary);
+      if (entry.notes.length > 0) add(word('notes'), ...entry.notes.map((note) => note.text));
       item.append(facts);
     }
     list.append(item);
   }
-  const parts = [element('h3', words.imagesHeading)];
-  if (images.length > 1) parts.push(element('p', words.imagesIntro));
+  const parts = [element('h3', word('imagesHeading'))];
+  if (images.length > 1) parts.push(element('p', word('imagesIntro')));
   imagesPanel.replaceChildren(...parts, list);
 }
 
 function clearViewer() {
-  viewerCaption.textContent = words.viewerHint;
+  viewing = null;
+  viewerCaption.textContent = word('viewerHint');
   viewerCaption.className = 'quiet';
   sectorBytes.textContent = '';
   sectorBytes.hidden = true;
 }
 
+// What the viewer showed, said again in the current language.
+function showViewingAgain() {
+  if (!viewing) {
+    clearViewer();
+  } else if (viewing.file) {
+    showFileBytes(viewing.file);
+  } else {
+    showSector(viewing.track, viewing.record);
+  }
+}
+
 // First what d88cut printed and wrote, with what d88ls says of each file;
 // the disk follows when the whole listing is made.
-function showCut(result) {
-  cuts = result.cuts ? JSON.parse(result.cuts).cuts : [];
+function showCut(result, cutsJson) {
+  image.result = result;
+  cuts = cutsJson ? JSON.parse(cutsJson).cuts : [];
   listing = null;
   dumps = new Map();
-  const parts = [];
-  if (result.lines.length > 0) {
-    parts.push(element('pre', result.lines.join('\n'), 'tool-output'));
-  }
-  parts.push(element('p', words.reading, 'quiet'));
-  messages.replaceChildren(...parts);
+  setStatus(() => {
+    const parts = [];
+    if (result.lines.length > 0) {
+      parts.push(element('pre', result.lines.join('\n'), 'tool-output'));
+    }
+    parts.push(element('p', word('reading'), 'quiet'));
+    messages.replaceChildren(...parts);
+  });
   showFiles(result.files);
   clearViewer();
   disk.hidden = true;
   performance.measure('d88cut-links', 'd88cut-chosen');
 }
 
-function show(result, listingText) {
-  listing = listingText ? JSON.parse(listingText) : null;
-  showMessages(result);
-  if (listing && listing.images.length > 0) {
+// The whole listing: the messages, the disk, and the put section.
+function showDisk(listingJson) {
+  listing = listingJson ? JSON.parse(listingJson) : null;
+  setStatus(showMessages);
+  const loaded = Boolean(listing && listing.images.length > 0);
+  if (loaded) {
     const first = listing.images[0];
-    showCuts(listing.cuts, first);
+    showCuts(first);
     showImages(listing.images);
-    showMap(first, listing.cuts);
-    disk.hidden = false;
-  } else {
-    disk.hidden = true;
+    const shown = details.dataset.track;
+    showMap(first, shown === undefined ? undefined : Number(shown));
   }
-  setState('done');
-  performance.measure('d88cut-answer', 'd88cut-chosen');
+  disk.hidden = !loaded;
+  putSection.hidden = !loaded;
+}
+
+// The cuts and the listing again in the page's language, once an image is
+// shown; again if the language changes meanwhile.
+async function listAgain() {
+  const shown = image;
+  while (shownIn !== language) {
+    const code = language;
+    const [cutsAnswer, listingAnswer] = await Promise.all([
+      ask({ type: 'cuts', language: code }), ask({ type: 'listing', language: code })]);
+    if (shown !== image) return;
+    if (code !== language) continue;
+    shownIn = code;
+    cuts = cutsAnswer.cuts ? JSON.parse(cutsAnswer.cuts).cuts : [];
+    dumps = new Map();
+    showFiles(image.result.files);
+    showDisk(listingAnswer.listing);
+    showViewingAgain();
+  }
 }
 
 async function start(file) {
@@ -470,33 +618,178 @@ async function start(file) {
   performance.clearMeasures('d88cut-answer');
   performance.mark('d88cut-chosen');
   setState('working');
-  say(words.cutting(file.name));
+  forgetPut();
+  putSection.hidden = true;
+  delete details.dataset.track;
+  setStatus(() => say(word('cutting', file.name)));
   let data;
   try {
     data = await file.arrayBuffer();
   } catch (error) {
     setState('error');
-    sayError(words.cannotRead(file.name, error.message || error.name));
+    const why = error.message || error.name;
+    setStatus(() => sayError(word('cannotRead', file.name, why)));
     return;
   }
   try {
-    const result = await ask({ type: 'cut', name: file.name, bytes: data }, [data]);
-    showCut(result);
-    show(result, (await ask({ type: 'listing' })).listing);
+    shownIn = language;
+    const result = await ask({ type: 'cut', name: file.name, bytes: data, language: shownIn }, [data]);
+    image = { name: file.name, result };
+    showCut(result, result.cuts);
+    showDisk((await ask({ type: 'listing', language: shownIn })).listing);
+    // The language was switched while the image was cut.
+    await listAgain();
+    setState('done');
+    performance.measure('d88cut-answer', 'd88cut-chosen');
   } catch (error) {
     setState('error');
     disk.hidden = true;
-    sayError(words.failed(error.message || words.unknownError));
+    putSection.hidden = true;
+    const why = error.message;
+    setStatus(() => sayError(word('failed', why || word('unknownError'))));
+  }
+}
+
+// Putting edited files back: d88put itself, in the worker, on the image
+// as it was loaded; a new image to download, or its refusal.
+
+// A new image starts afresh, without --force: the box was ticked for
+// another image.
+function forgetPut() {
+  put = null;
+  putForce.checked = false;
+  if (putLink) URL.revokeObjectURL(putLink);
+  putLink = null;
+  putInput.value = '';
+  putResult.replaceChildren();
+  delete putResult.dataset.state;
+}
+
+// The put's result: the files ignored, then d88put's lines and the new
+// image, or its refusal, or what went wrong (a word and its values).
+// Its data-state says which: working, put, refused or error.
+function showPut() {
+  const parts = put.ignored.map((name) => element('p', word('putIgnored', name), 'hint'));
+  if (put.failure) {
+    putResult.dataset.state = 'error';
+    parts.push(element('p', word(...put.failure), 'error'));
+  } else if (!put.answer) {
+    putResult.dataset.state = 'working';
+    parts.push(element('p', word('putBusy', image.name), 'quiet'));
+  } else {
+    putResult.dataset.state = put.answer.exitCode === 0 ? 'put' : 'refused';
+    const { lines, errors, exitCode } = put.answer;
+    if (lines.length > 0) parts.push(element('pre', lines.join('\n'), 'tool-output'));
+    for (const line of errors) parts.push(element('p', line, 'error'));
+    if (exitCode === 0) {
+      const link = element('a', image.name);
+      link.id = 'put-image';
+      link.href = putLink;
+      link.download = image.name;
+      const ready = element('p', `${word('putReady')} `);
+      ready.append(link);
+      parts.push(ready);
+    } else {
+      parts.push(element('p', word('putRefused')));
+    }
+  }
+  putResult.replaceChildren(...parts);
+}
+
+// Runs the put `put` asks for, in the page's language (its lines are
+// d88put's), again if the language changes meanwhile.
+async function runPut() {
+  const request = put;
+  request.answer = null;
+  request.failure = null;
+  showPut();
+  let answer;
+  let asked;
+  do {
+    asked = language;
+    try {
+      // Copies, not transferred: a run in another language needs them.
+      answer = await ask({
+        type: 'put', name: image.name, files: request.files, force: request.force, language: asked,
+      });
+    } catch (error) {
+      answer = null;
+      request.failure = ['putFailed', error.message || word('unknownError')];
+    }
+    if (request !== put) return;
+  } while (asked !== language && !request.failure);
+  if (putLink) URL.revokeObjectURL(putLink);
+  putLink = answer && answer.image ? URL.createObjectURL(new Blob([answer.image])) : null;
+  request.answer = answer;
+  request.language = asked;
+  showPut();
+}
+
+async function putBack(chosen) {
+  // The same files, edited again, can then be chosen again: the browser
+  // reports no change for the same choice.
+  putInput.value = '';
+  if (chosen.length === 0 || !image || putSection.hidden) return;
+  // Only the names d88cut writes go back; d88put reads no other file.
+  const names = new Set(cuts.map((cut) => cut.name));
+  const request = { files: [], ignored: [], force: putForce.checked, failure: null };
+  put = request;
+  for (const file of chosen) {
+    if (!names.has(file.name)) {
+      request.ignored.push(file.name);
+      continue;
+    }
+    try {
+      request.files.push({ name: file.name, bytes: await file.arrayBuffer() });
+    } catch (error) {
+      if (request !== put) return;
+      request.failure = ['cannotRead', file.name, error.message || error.name];
+      showPut();
+      return;
+    }
+  }
+  if (request === put) await runPut();
+}
+
+// A cut under way, or a listing being made again, will see the new
+// language when it ends.
+async function chooseLanguage(code) {
+  if (code === language) return;
+  language = code;
+  words = pageWords[code];
+  storeLanguage(code);
+  putWords();
+  status();
+  if (put) {
+    if (put.answer && put.language !== code) runPut();
+    else showPut();
+  }
+  if (document.body.dataset.state !== 'done') return;
+  setState('working');
+  try {
+    await listAgain();
+    setState('done');
+  } catch (error) {
+    setState('error');
+    const why = error.message;
+    setStatus(() => sayError(word('failed', why || word('unknownError'))));
   }
 }
 
 if (worker) {
-  putWords();
   worker.addEventListener('message', onWorkerMessage);
   worker.addEventListener('error', onWorkerError);
 }
 
 input.addEventListener('change', () => start(input.files[0]));
+putInput.addEventListener('change', () => putBack([...putInput.files]));
+// The box changes what d88put is asked: the last files are put again.
+putForce.addEventListener('change', () => {
+  if (put && put.answer) {
+    put.force = putForce.checked;
+    runPut();
+  }
+});
 
 // The whole window takes a dropped image.
 let dragDepth = 0;

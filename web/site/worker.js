@@ -1,8 +1,9 @@
 // Runs the project's C++ (d88cut.js and its WebAssembly) away from the page,
 // so that the page never freezes. For each image the page sends: the real
 // d88cut run in a fresh in-memory folder, with what d88ls says of its cuts;
-// then, on request, d88ls's whole listing as JSON, and a track's records
-// or a written file as rows of bytes.
+// then, on request, d88ls's whole listing as JSON, a track's records or a
+// written file as rows of bytes, and the real d88put run with edited files.
+// The listing's words, and d88put's, are in the language the request names.
 //
 // A classic worker: served, it loads d88cut.js beside it, which fetches
 // d88cut.wasm; in the single file, the WebAssembly (gzipped, as base64) and
@@ -41,14 +42,20 @@ let folder = null;
 ready.then(() => postMessage({ type: 'ready' }),
   (error) => postMessage({ type: 'failed', error: String(error) }));
 
-// Empties and removes the last run's folder: only one image is kept.
+// Empties and removes a folder of files, if it is there.
+function removeFolder(fs, path) {
+  if (!fs.analyzePath(path).exists) return;
+  for (const name of fs.readdir(path)) {
+    if (name !== '.' && name !== '..') fs.unlink(`${path}/${name}`);
+  }
+  fs.rmdir(path);
+}
+
+// Removes the last run's folder: only one image is kept.
 function clearFolder(fs) {
   if (folder === null) return;
   fs.chdir('/');
-  for (const name of fs.readdir(folder)) {
-    if (name !== '.' && name !== '..') fs.unlink(`${folder}/${name}`);
-  }
-  fs.rmdir(folder);
+  removeFolder(fs, folder);
   folder = null;
 }
 
@@ -64,7 +71,8 @@ function cut(module, data) {
   output.errors = [];
 
   const exitCode = module.ccall('D88CutRun', 'number', ['string'], [imageName]);
-  const cuts = module.ccall('D88CutsJson', 'string', ['string'], [imageName]);
+  const cuts = module.ccall('D88CutsJson', 'string', ['string', 'string'],
+    [imageName, data.language]);
   // d88cut writes only what it cuts: every other file in the folder.
   const files = fs.readdir(folder)
     .filter((name) => name !== '.' && name !== '..' && name !== imageName)
@@ -82,14 +90,21 @@ function cut(module, data) {
   };
 }
 
-function listing(module) {
-  const json = module.ccall('D88ListJson', 'string', ['string'], [`${folder}/${imageName}`]);
+function cuts(module, data) {
+  const json = module.ccall('D88CutsJson', 'string', ['string', 'string'],
+    [`${folder}/${imageName}`, data.language]);
+  return { answer: { cuts: json }, transfer: [] };
+}
+
+function listing(module, data) {
+  const json = module.ccall('D88ListJson', 'string', ['string', 'string'],
+    [`${folder}/${imageName}`, data.language]);
   return { answer: { listing: json }, transfer: [] };
 }
 
 function track(module, data) {
-  const json = module.ccall('D88TrackDumpJson', 'string', ['string', 'number', 'number'],
-    [`${folder}/${imageName}`, data.image, data.track]);
+  const json = module.ccall('D88TrackDumpJson', 'string', ['string', 'number', 'number', 'string'],
+    [`${folder}/${imageName}`, data.image, data.track, data.language]);
   return { answer: { dump: JSON.parse(json) }, transfer: [] };
 }
 
@@ -99,7 +114,41 @@ function file(module, data) {
   return { answer: JSON.parse(json), transfer: [] };
 }
 
-const handlers = { cut, listing, track, file };
+// d88put in a folder of its own that holds the edited files (named as
+// d88cut names them) and a copy of the image under the name the user knows
+// it by, which d88put's words use; the new image goes to another folder.
+// Nothing of it is kept: the next put starts again from the cut image.
+function put(module, data) {
+  const fs = module.FS;
+  const edited = `${folder}-put`;
+  const written = `${folder}-new`;
+  const taken = ['', '.', '..', ...data.files.map((entry) => entry.name)];
+  const name = taken.includes(data.name) || data.name.includes('/') ? imageName : data.name;
+  removeFolder(fs, edited);
+  removeFolder(fs, written);
+  fs.mkdir(edited);
+  fs.mkdir(written);
+  try {
+    for (const entry of data.files) fs.writeFile(`${edited}/${entry.name}`, new Uint8Array(entry.bytes));
+    fs.writeFile(`${edited}/${name}`, fs.readFile(`${folder}/${imageName}`));
+    fs.chdir(edited);
+    output.lines = [];
+    output.errors = [];
+    const exitCode = module.ccall('D88PutRun', 'number', ['string', 'string', 'number', 'string'],
+      [name, `${written}/${name}`, data.force ? 1 : 0, data.language]);
+    const image = exitCode === 0 ? fs.readFile(`${written}/${name}`) : null;
+    return {
+      answer: { exitCode, lines: output.lines, errors: output.errors, image },
+      transfer: image ? [image.buffer] : [],
+    };
+  } finally {
+    fs.chdir(folder);
+    removeFolder(fs, edited);
+    removeFolder(fs, written);
+  }
+}
+
+const handlers = { cut, cuts, listing, track, file, put };
 
 onmessage = async ({ data }) => {
   try {

@@ -3,16 +3,21 @@
 // d88ls say, draw the disk as the listing lays it out, show each sector's
 // bytes as the image holds them, refuse what it cannot read in plain words,
 // and work with the keyboard alone; served, and as one file opened from the
-// disk. Every image comes from the project's own image writer (make_sample
-// of the native build). Nothing may leave 127.0.0.1, and the single file
-// may ask for nothing but file:, data: and blob: URLs.
+// disk. It must speak the browser's language or the one chosen, English or
+// Japanese, in the same words as the native tools, and put edited files
+// back into exactly the image the native d88put writes. Every image comes
+// from the project's own image writer (make_sample of the native build).
+// Nothing may leave 127.0.0.1, and the single file may ask for nothing but
+// file:, data: and blob: URLs.
 //
 // SITE_DIR: build/web/site; SINGLE_FILE: build/web/d88cut.html;
-// NATIVE_DIR: a native build with make_sample, d88cut and d88ls; OUT_DIR:
-// where screenshots go; CHROMIUM: the browser (default /usr/bin/chromium).
+// NATIVE_DIR: a native build with make_sample, d88cut, d88ls, d88put and
+// their Japanese catalog; SHIFT_JIS_NAMES: tests/data/shift_jis_names.json;
+// OUT_DIR: where screenshots go; CHROMIUM: the browser (default
+// /usr/bin/chromium).
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
@@ -60,6 +65,11 @@ function serve() {
   });
 }
 
+// The native programs in English, and in Japanese from their catalog
+// (LANGUAGE is heeded in any locale but C; C.UTF-8 is on every system).
+const english = { ...process.env, LC_ALL: 'C', LANGUAGE: '' };
+const japanese = { ...process.env, LC_ALL: 'C.UTF-8', LANGUAGE: 'ja' };
+
 function makeSample(name, ...options) {
   const file = path.join(scratch, name);
   execFileSync(path.join(native, 'make_sample'), [...options, file]);
@@ -82,6 +92,33 @@ function nativeCut(file) {
 
 function nativeListing(file) {
   return JSON.parse(execFileSync(path.join(native, 'd88ls'), ['--json', file]).toString());
+}
+
+// What d88ls's text says, with every space and line break taken out: a
+// piece of text the page shows, taken out the same way, must be in it
+// however the listing wrapped it.
+function nativeText(args, env) {
+  return execFileSync(path.join(native, 'd88ls'), args, { env }).toString().replace(/\s+/g, '');
+}
+const squeezed = (text) => text.replace(/\s+/g, '');
+
+// d88put run on a copy of `image` named as it is, in a folder that holds
+// `files` ({name: bytes}): its lines, and the image it writes (null when it
+// refuses).
+function nativePut(image, files, { options = [], env = english } = {}) {
+  const folder = fs.mkdtempSync(path.join(scratch, 'put-'));
+  const name = path.basename(image);
+  fs.copyFileSync(image, path.join(folder, name));
+  for (const [file, bytes] of Object.entries(files)) fs.writeFileSync(path.join(folder, file), bytes);
+  const written = path.join(folder, 'written.d88');
+  const run = spawnSync(path.join(native, 'd88put'), [...options, '-o', written, '--', name],
+    { cwd: folder, env });
+  const lines = (text) => text.toString().split('\n').filter((line) => line !== '');
+  return {
+    lines: lines(run.stdout),
+    errors: lines(run.stderr),
+    image: run.status === 0 ? fs.readFileSync(written) : null,
+  };
 }
 
 // The rows `hexdump -C` shows for `bytes`, without its closing offset.
@@ -132,8 +169,10 @@ after(async () => {
 // cut unless `wait` names another state. `outside` collects every request
 // for anything but the test server, file:, data: and blob: URLs, all
 // refused; `requests` every request made.
-async function openPage({ colorScheme = 'light', url = `${origin}/`, wait = 'ready', prepare } = {}) {
-  const context = await browser.newContext({ acceptDownloads: true, colorScheme });
+async function openPage({
+  colorScheme = 'light', locale = 'en-US', url = `${origin}/`, wait = 'ready', prepare,
+} = {}) {
+  const context = await browser.newContext({ acceptDownloads: true, colorScheme, locale });
   const outside = [];
   const requests = [];
   const allowed = (address) => address.startsWith(`${origin}/`) ||
@@ -162,13 +201,15 @@ async function cut(page, file) {
   await page.waitForSelector('body[data-state="done"]');
 }
 
-async function download(page, name) {
+async function downloadFrom(page, selector) {
   const [saved] = await Promise.all([
     page.waitForEvent('download'),
-    page.click(`a[download="${name}"]`),
+    page.click(selector),
   ]);
   return fs.readFileSync(await saved.path());
 }
+
+const download = (page, name) => downloadFrom(page, `a[download="${name}"]`);
 
 const toolLines = (page) => page.$eval('#messages .tool-output', (pre) => pre.textContent.split('\n'));
 const cellsWith = (page, selector) =>
@@ -523,6 +564,296 @@ test('d88cut.html alone, opened from the disk, cuts the same files and asks for 
   assert.deepEqual(outside, []);
   assert.ok(requests.every((url) => /^(file|data|blob):/.test(url)), requests.join('\n'));
   assert.deepEqual(errors, []);
+  await context.close();
+});
+
+// The page's own words as shown: each data-word element's text by its key,
+// the title, and the language the page says it speaks.
+const shownWords = (page) => page.evaluate(() => ({
+  lang: document.documentElement.lang,
+  title: document.title,
+  pressed: [...document.querySelectorAll('#language [aria-pressed="true"]')].map((button) => button.dataset.language),
+  words: Object.fromEntries([...document.querySelectorAll('[data-word]')].map((node) => [node.dataset.word, node.textContent])),
+}));
+
+async function switchTo(page, code) {
+  await page.click(`#language [data-language="${code}"]`);
+  await page.waitForFunction((wanted) => document.documentElement.lang === wanted &&
+    !['working', 'loading'].includes(document.body.dataset.state), code);
+}
+
+test('the page speaks the browser\'s first language it knows, English or Japanese', async () => {
+  // [the browser's locale, the languages it lists if not just that one,
+  // the page's language]
+  const cases = [
+    ['en-US', null, 'en'],
+    ['ja-JP', null, 'ja'],
+    ['ja', null, 'ja'],
+    ['fr-FR', null, 'en'],
+    ['fr-FR', ['fr-FR', 'ja', 'en'], 'ja'],
+    ['en-GB', ['en-GB', 'ja-JP'], 'en'],
+  ];
+  for (const [locale, listed, expected] of cases) {
+    const { page, context, errors } = await openPage({
+      locale,
+      prepare: listed && ((ctx) => ctx.addInitScript((list) => {
+        Object.defineProperty(Navigator.prototype, 'languages', { get: () => list });
+      }, listed)),
+    });
+    const shown = await shownWords(page);
+    assert.equal(shown.lang, expected, `${locale} ${listed}`);
+    assert.deepEqual(shown.pressed, [expected]);
+    assert.deepEqual(errors, []);
+    await context.close();
+  }
+});
+
+test('every word of the page in Japanese, and the choice remembered', async () => {
+  const { page, context, errors } = await openPage({ locale: 'ja-JP' });
+  const ja = await shownWords(page);
+  assert.equal(ja.words.chooseHeading, '1. ディスクイメージを選ぶ');
+  assert.equal(ja.words.putHeading, '4. 編集したファイルを書き戻す');
+  assert.match(await page.textContent('#messages'), /^準備ができました。/);
+  // Each language named in itself.
+  assert.deepEqual(await page.$$eval('#language button', (buttons) => buttons.map((button) => [button.lang, button.textContent])),
+    [['en', 'English'], ['ja', '日本語']]);
+
+  await switchTo(page, 'en');
+  const en = await shownWords(page);
+  assert.equal(en.words.chooseHeading, '1. Choose an image');
+  assert.match(await page.textContent('#messages'), /^Ready: choose a D88 image/);
+  assert.deepEqual(en.pressed, ['en']);
+  // Every word has its Japanese: none is left as the English.
+  assert.deepEqual(Object.keys(ja.words), Object.keys(en.words));
+  for (const [key, text] of Object.entries(en.words)) {
+    assert.ok(text && !text.includes('%'), `${key}: ${text}`);
+    assert.notEqual(ja.words[key], text, key);
+    assert.match(ja.words[key], /[\u3040-\u30ff\u4e00-\u9fff]/, key);
+  }
+  assert.notEqual(ja.title, en.title);
+
+  // Kept across a reload and in another tab, until switched back.
+  await page.reload();
+  await page.waitForSelector('body[data-state="ready"]');
+  assert.equal((await shownWords(page)).lang, 'en');
+  const other = await context.newPage();
+  await other.goto(`${origin}/`);
+  await other.waitForSelector('body[data-state="ready"]');
+  assert.equal((await shownWords(other)).lang, 'en');
+  await switchTo(other, 'ja');
+  await page.reload();
+  await page.waitForSelector('body[data-state="ready"]');
+  assert.equal((await shownWords(page)).lang, 'ja');
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test('the choice is remembered by the single file from the disk, and forgotten quietly where storage is refused', async () => {
+  const directory = fs.mkdtempSync(path.join(scratch, 'language-'));
+  const copy = path.join(directory, 'd88cut.html');
+  fs.copyFileSync(singleFile, copy);
+  {
+    const { page, context, errors } = await openPage({ url: pathToFileURL(copy).href });
+    assert.equal((await shownWords(page)).lang, 'en');
+    await switchTo(page, 'ja');
+    await page.reload();
+    await page.waitForSelector('body[data-state="ready"]');
+    assert.equal((await shownWords(page)).lang, 'ja');
+    assert.deepEqual(errors, []);
+    await context.close();
+  }
+  {
+    const { page, context, errors } = await openPage({
+      prepare: (ctx) => ctx.addInitScript(() => {
+        Object.defineProperty(window, 'localStorage', {
+          get() { throw new DOMException('storage is refused', 'SecurityError'); },
+        });
+      }),
+    });
+    await switchTo(page, 'ja');
+    assert.equal((await shownWords(page)).words.chooseHeading, '1. ディスクイメージを選ぶ');
+    await page.reload();
+    await page.waitForSelector('body[data-state="ready"]');
+    assert.equal((await shownWords(page)).lang, 'en');
+    assert.deepEqual(errors, []);
+    await context.close();
+  }
+});
+
+test('in Japanese: the listing, its notes and dumps as the native tools say them; d88cut\'s lines as it prints them', async () => {
+  const damaged = makeSample('japanese.d88', '--damaged');
+  const expected = nativeCut(damaged);
+  const listing = nativeListing(damaged);
+  const listed = nativeText([damaged], japanese);
+  const { page, context, errors } = await openPage({ locale: 'ja-JP' });
+  await cut(page, damaged);
+  assert.deepEqual(await toolLines(page), expected.lines);
+  for (const [name, bytes] of Object.entries(expected.files)) {
+    assert.ok((await download(page, name)).equals(bytes), name);
+  }
+  assert.equal(await page.textContent('a[download="PROG"]'), 'PROG: 40/96 セクタと次のセクタの 128 バイト、残りはゼロ');
+
+  const summaries = await page.$$eval('#cuts [data-cut] .summary', (lines) => lines.map((line) => line.textContent));
+  assert.equal(summaries.length, listing.cuts.length);
+  for (const summary of summaries) assert.ok(listed.includes(squeezed(summary)), summary);
+  assert.match(summaries[1], /トラック 27、C13 H1 R1 N1 で停止: トラックがありません/);
+  const imageLine = await page.textContent('#images .image-line');
+  assert.ok(listed.startsWith(squeezed(imageLine)), imageLine);
+  assert.match(imageLine, /^イメージ 0 {2}「DAMAGED 2D」/);
+
+  // The notes of track 20 (a data CRC error) and 44, as d88ls notes them.
+  for (const track of [20, 44]) {
+    await page.click(`#track-map [data-track="${track}"]`);
+    const lines = await page.$$eval('#track-details p', (all) => all.map((line) => line.textContent));
+    const notes = lines.filter((line) => line.startsWith('注意: '));
+    assert.ok(notes.length > 0, lines.join('\n'));
+    for (const note of notes) assert.ok(listed.includes(squeezed(note)), note);
+  }
+  assert.match(await page.textContent('#track-details'), /MUSIC はここで止まります: /);
+  await page.click('#track-map [data-track="27"]');
+  assert.equal(await page.textContent('#track-details h3'), 'トラック番号 27: なし');
+
+  // No English is left in what the page says of the disk, its labels
+  // included: only names, notation and keys stay as they are.
+  const said = await page.evaluate(() => [
+    document.body.innerText,
+    ...[...document.querySelectorAll('[aria-label], [title]')].flatMap((node) => [node.getAttribute('aria-label'), node.title]),
+  ].join('\n'));
+  const kept = /d88cut|d88put|DAMAGED|Ctrl\+Home|Ctrl\+End|Home|End|Enter|Tab|PROG2?|MUSIC|CRC|MFM|WebAssembly|MIT|English|cutting \.\.\./g;
+  assert.deepEqual(said.replace(kept, '').match(/[A-Za-z]{3,}/g), null);
+
+  // A sector's dump is headed as d88ls --dump heads it in Japanese.
+  await page.click('#track-map [data-track="21"]');
+  await page.click('#track-details button.sector >> nth=8');
+  await page.waitForFunction(() => document.getElementById('viewer-caption').textContent.startsWith('レコード 9/16'));
+  assert.ok(nativeText(['--dump', '21', damaged], japanese).includes(squeezed(await page.textContent('#viewer-caption'))));
+
+  // Switched to English, the same image says what the native JSON says,
+  // and the dump shown is said again.
+  await switchTo(page, 'en');
+  assert.deepEqual(await page.$$eval('#cuts [data-cut] .summary', (lines) => lines.map((line) => line.textContent)),
+    listing.cuts.map((entry) => entry.summary));
+  assert.deepEqual(await toolLines(page), expected.lines);
+  assert.equal(await page.textContent('a[download="PROG"]'), listing.cuts[0].file_text);
+  await page.waitForFunction(() => document.getElementById('viewer-caption').textContent.startsWith('record 9 of 16'));
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test('disk names decode from Shift-JIS in the page\'s C++ as the shared table says', async () => {
+  const table = JSON.parse(fs.readFileSync(process.env.SHIFT_JIS_NAMES, 'utf8'));
+  const cases = table.cases.map((entry) => entry.bytes.split(' ').filter(Boolean).map((hex) => parseInt(hex, 16)));
+  const { page, context } = await openPage();
+  // The page's WebAssembly in a worker of the test's own.
+  const decoded = await page.evaluate(({ inputs, site }) => new Promise((resolve, reject) => {
+    const source = `importScripts('${site}/d88cut.js');
+      onmessage = async ({ data }) => {
+        const module = await createD88Cut({ locateFile: (name) => '${site}/' + name });
+        postMessage(data.map((bytes) => JSON.parse(module.ccall('D88ShiftJisText', 'string',
+          ['array', 'number'], [bytes, bytes.length])).text));
+      };`;
+    const worker = new Worker(URL.createObjectURL(new Blob([source], { type: 'text/javascript' })));
+    worker.onmessage = ({ data }) => resolve(data);
+    worker.onerror = (event) => reject(new Error(event.message));
+    worker.postMessage(inputs);
+  }), { inputs: cases, site: origin });
+  table.cases.forEach((entry, at) => assert.equal(decoded[at], entry.text, entry.what));
+  await context.close();
+});
+
+// Chooses `files` ({name: bytes}) to put back, and waits for the answer.
+async function putInPage(page, files) {
+  await page.setInputFiles('#put-files', Object.entries(files).map(([name, buffer]) =>
+    ({ name, mimeType: 'application/octet-stream', buffer })));
+  await page.waitForSelector('#put-result:is([data-state="put"], [data-state="refused"], [data-state="error"])');
+  return page.$eval('#put-result', (result) => result.dataset.state);
+}
+
+const putLines = (page) => page.$$eval('#put-result .tool-output', (pres) => pres.flatMap((pre) => pre.textContent.split('\n')));
+const putErrors = (page) => page.$$eval('#put-result .error', (lines) => lines.map((line) => line.textContent));
+
+test('put back: the native d88put\'s image byte for byte; unchanged files give the image itself', async () => {
+  const sample = makeSample('put.d88');
+  const original = fs.readFileSync(sample);
+  const { page, context, errors } = await openPage();
+  assert.equal(await page.$eval('#put', (section) => section.hidden), true);
+  await cut(page, sample);
+  assert.equal(await page.$eval('#put', (section) => section.hidden), false);
+  const files = {};
+  for (const name of ['PROG', 'PROG2', 'MUSIC']) files[name] = await download(page, name);
+
+  // As they were cut: the same image, and d88put's lines.
+  assert.equal(await putInPage(page, files), 'put');
+  assert.deepEqual(await putLines(page), nativePut(sample, files).lines);
+  assert.equal(await page.getAttribute('#put-image', 'download'), 'put.d88');
+  assert.ok((await downloadFrom(page, '#put-image')).equals(original));
+
+  // Edited, with a file d88put does not know beside them.
+  const edited = {
+    PROG: Buffer.concat([Buffer.from('EDITED BY THE PAGE TEST'), files.PROG.subarray(23)]),
+    MUSIC: Buffer.from(files.MUSIC).fill(0x55, 2000, 2007),
+  };
+  const expected = nativePut(sample, edited);
+  assert.ok(expected.image && !expected.image.equals(original));
+  assert.equal(await putInPage(page, { ...edited, 'notes.txt': Buffer.from('not a cut file\n') }), 'put');
+  assert.deepEqual(await putLines(page), expected.lines);
+  assert.deepEqual(expected.lines, ['putting ... PROG', 'putting ... MUSIC']);
+  assert.match(await page.textContent('#put-result'), /notes\.txt is ignored: only files named PROG, PROG2 or MUSIC go back\./);
+  assert.ok((await downloadFrom(page, '#put-image')).equals(expected.image), 'the page\'s image differs from d88put\'s');
+
+  // Another image forgets the put.
+  await cut(page, makeSample('another.d88', '--damaged'));
+  assert.equal(await page.$('#put-image'), null);
+  assert.equal(await page.textContent('#put-result'), '');
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test('a put refused is said in d88put\'s words, in the page\'s language, and offers no image', async () => {
+  const damaged = makeSample('refused.d88', '--damaged');
+  const { page, context, errors } = await openPage({ locale: 'ja-JP' });
+  await cut(page, damaged);
+  const short = { PROG2: Buffer.alloc(100) };
+  assert.equal(await putInPage(page, short), 'refused');
+  const refusal = nativePut(damaged, short, { env: japanese });
+  assert.equal(refusal.image, null);
+  assert.deepEqual(await putErrors(page), refusal.errors);
+  assert.match(refusal.errors[0], /^d88put: PROG2 は 100 バイトですが、/);
+  assert.equal(await page.$('#put-image'), null);
+
+  // Said again in English when the page switches.
+  await switchTo(page, 'en');
+  await page.waitForSelector('#put-result[data-state="refused"]');
+  assert.deepEqual(await putErrors(page), nativePut(damaged, short).errors);
+  assert.match(await page.textContent('#put-result'), /PROG2 is 100 bytes, but d88cut cuts 24576 bytes for it/);
+
+  // A good file, put in Japanese: d88put's Japanese lines.
+  await switchTo(page, 'ja');
+  const good = { PROG2: await download(page, 'PROG2') };
+  assert.equal(await putInPage(page, good), 'put');
+  const put = nativePut(damaged, good, { env: japanese });
+  assert.deepEqual(await putLines(page), put.lines);
+  assert.deepEqual(put.lines, ['書き戻し中 ... PROG2']);
+  assert.ok((await downloadFrom(page, '#put-image')).equals(put.image));
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test('a write-protected image: refused, then put when the box says so', async () => {
+  const marked = makeSample('protected.d88', '--marked');
+  const { page, context } = await openPage();
+  await cut(page, marked);
+  const files = { MUSIC: Buffer.from(await download(page, 'MUSIC')).fill(0x41, 0, 4) };
+  assert.equal(await putInPage(page, files), 'refused');
+  assert.deepEqual(await putErrors(page), nativePut(marked, files).errors);
+  assert.match((await putErrors(page))[0], /write-protected/);
+  await page.check('#put-force');
+  await page.waitForSelector('#put-result[data-state="put"]');
+  const forced = nativePut(marked, files, { options: ['--force'] });
+  assert.ok((await downloadFrom(page, '#put-image')).equals(forced.image));
+  // Ticked for this image, not for the next.
+  await cut(page, makeSample('next.d88', '--marked'));
+  assert.equal(await page.isChecked('#put-force'), false);
   await context.close();
 });
 

@@ -1,20 +1,26 @@
 // The page's way into the project's own C++, compiled to WebAssembly: the
-// real d88cut run, d88ls's facts as JSON, and d88ls --dump's rows of bytes,
-// on files in Emscripten's in-memory file system. The page only presents
-// what these compute.
+// real d88cut and d88put runs, d88ls's facts as JSON, and d88ls --dump's
+// rows of bytes, on files in Emscripten's in-memory file system. The page
+// only presents what these compute. `language` is the page's, "en" or
+// "ja": the listing's words are in it (d88ls's own JSON stays English), and
+// disk names that are Shift-JIS text are shown as text.
 #include <emscripten/emscripten.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "d88_reader.h"
+#include "d88_text.h"
 #include "d88cut.h"
+#include "d88put.h"
 #include "json_listing.h"
 #include "listing_facts.h"
 #include "track_dump.h"
+#include "translator.h"
 #include "words.h"
 
 namespace {
@@ -45,41 +51,68 @@ EMSCRIPTEN_KEEPALIVE int D88CutRun(const char* path) {
   return RunD88Cut(2, argv);
 }
 
-// What `d88ls --json path` prints, without the line end; empty when the
-// file cannot be opened. Valid until the next call.
-EMSCRIPTEN_KEEPALIVE const char* D88ListJson(const char* path) {
+// Runs `d88put [--force] -o output -- image` in the current folder, in
+// `language`: it reads the edited PROG, PROG2 and MUSIC there, its lines go
+// to standard output and its refusal to standard error, and it writes the
+// new image to `output`. Returns its exit code.
+EMSCRIPTEN_KEEPALIVE int D88PutRun(const char* image, const char* output,
+                                   int32_t force, const char* language) {
+  ChooseLanguage(language);
+  char program[] = "d88put";
+  char forceOption[] = "--force";
+  char outputOption[] = "-o";
+  char end[] = "--";
+  std::string outputPath = output;
+  std::string imagePath = image;
+  std::vector<char*> argv = {program};
+  if (force != 0) {
+    argv.push_back(forceOption);
+  }
+  argv.insert(argv.end(),
+              {outputOption, outputPath.data(), end, imagePath.data()});
+  const int argc = static_cast<int>(argv.size());
+  argv.push_back(nullptr);
+  return RunD88Put(argc, argv.data());
+}
+
+// What `d88ls --json path` prints, in `language`, without the line end;
+// empty when the file cannot be opened. Valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* D88ListJson(const char* path,
+                                             const char* language) {
   answer.clear();
   if (listingReader.Open(path)) {
-    answer = ToJson(GatherFacts(listingReader), Words::English());
+    answer = ToJson(GatherFacts(listingReader), Words::ForLanguage(language));
     listingReader.Open(nullptr);
   }
   return answer.c_str();
 }
 
-// What `d88ls --json path` says of d88cut's cuts alone, {"cuts": [...]}:
-// quick to make, for the page to show the files before the whole listing.
-// Empty when the file cannot be opened. Valid until the next call.
-EMSCRIPTEN_KEEPALIVE const char* D88CutsJson(const char* path) {
+// What D88ListJson says of d88cut's cuts alone, {"cuts": [...]}: quick to
+// make, for the page to show the files before the whole listing. Empty
+// when the file cannot be opened. Valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* D88CutsJson(const char* path,
+                                             const char* language) {
   answer.clear();
   if (listingReader.Open(path)) {
-    answer = CutsJson(GatherCuts(listingReader), Words::English());
+    answer = CutsJson(GatherCuts(listingReader), Words::ForLanguage(language));
     listingReader.Open(nullptr);
   }
   return answer.c_str();
 }
 
-// Track `track` of image `image`, as `d88ls --dump` shows it:
+// Track `track` of image `image`, as `d88ls --dump` shows it, in
+// `language`:
 //   {"records": [{"line": the record's header fields, "rows": its data as
 //                 hexdump -C rows}, ...]}
 // in stored order, or {"problem": [lines]} saying why there is nothing to
 // show. Valid until the next call.
 EMSCRIPTEN_KEEPALIVE const char* D88TrackDumpJson(const char* path,
-                                                  int32_t image,
-                                                  int32_t track) {
+                                                  int32_t image, int32_t track,
+                                                  const char* language) {
   if (!listingReader.Open(path)) {
     return Answer({{"problem", Json::array()}});
   }
-  const Words words = Words::English();
+  const Words words = Words::ForLanguage(language);
   const TrackDump dump = DumpTrack(listingReader, image, track);
   listingReader.Open(nullptr);
   if (dump.problem != DumpProblem::kNone) {
@@ -108,6 +141,20 @@ EMSCRIPTEN_KEEPALIVE const char* D88FileDumpJson(const char* path) {
     std::fclose(file);
   }
   return Answer({{"rows", HexRows(bytes.data(), bytes.size())}});
+}
+
+// The `size` bytes at `bytes`, a disk name, decoded from Shift-JIS as the
+// listing decodes names: {"text": "..."}, or {"text": null} where they are
+// not text. Valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* D88ShiftJisText(const uint8_t* bytes,
+                                                 int32_t size) {
+  std::string text;
+  const std::string_view name(reinterpret_cast<const char*>(bytes),
+                              size > 0 ? static_cast<size_t>(size) : 0);
+  if (!DecodeShiftJis(name, text)) {
+    return Answer({{"text", nullptr}});
+  }
+  return Answer({{"text", text}});
 }
 
 }  // extern "C"
