@@ -226,14 +226,13 @@ TEST_F(D88CutTest, SaysTheSameBytesUnderEveryLocale) {
       {"d88cut", "a.d88"}, {"d88cut", "missing.d88"}, {"d88cut"}};
   for (const std::vector<std::string>& argv : argvs) {
     const ProcessResult c = Run(argv);
-    for (const char* locale :
-         {"LANG=ja_JP.UTF-8", "LC_ALL=ja_JP.UTF-8", "LANGUAGE=ja",
-          "LANG=C.UTF-8"}) {
+    for (const char* locale : {"LANG=ja_JP.UTF-8", "LC_ALL=ja_JP.UTF-8",
+                               "LANGUAGE=ja", "LANG=C.UTF-8"}) {
       SCOPED_TRACE(locale);
       d88test::ProcessStreams streams;
       streams.environment = {locale};
-      const ProcessResult other = d88test::RunProcess(
-          PROGRAM_PATH, argv, dir.Path().string(), streams);
+      const ProcessResult other =
+          d88test::RunProcess(PROGRAM_PATH, argv, dir.Path().string(), streams);
       EXPECT_EQ(other.exitCode, c.exitCode);
       EXPECT_EQ(other.out, c.out);
       EXPECT_EQ(other.err, c.err);
