@@ -1,6 +1,6 @@
 # nlohmann/json (Debian: nlohmann-json3-dev), a header-only package found
-# through its CMake files, for what reads JSON back: the tests, the fuzzer
-# of the listing, and the page's entry points. The programs write their JSON
+# through its CMake files, for what reads JSON back: the tests and the
+# fuzzer of the listing. The programs and the page write their JSON
 # themselves and need it not.
 #
 # Cross builds (MinGW, s390x, Emscripten) use the build machine's: the
@@ -10,7 +10,7 @@
 # the target's.
 find_package(nlohmann_json 3 CONFIG NO_CMAKE_FIND_ROOT_PATH)
 if(NOT nlohmann_json_FOUND)
-  message(FATAL_ERROR "The tests and the page need nlohmann/json and its "
+  message(FATAL_ERROR "The tests need nlohmann/json and its "
     "CMake files: apt-get install nlohmann-json3-dev (or -DBUILD_TESTING=OFF "
     "to build the programs alone)")
 endif()

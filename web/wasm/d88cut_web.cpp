@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +17,7 @@
 #include "d88cut.h"
 #include "d88put.h"
 #include "json_listing.h"
+#include "json_writer.h"
 #include "listing_facts.h"
 #include "track_dump.h"
 #include "translator.h"
@@ -25,17 +25,29 @@
 
 namespace {
 
-using Json = nlohmann::ordered_json;
-
 // Each entry point's answer lives here until the next call.
 std::string answer;
 // One reader for every call (it holds a 64 KiB window, too much for the
 // stack); each call opens its file and closes it again.
 D88Reader listingReader;
 
-const char* Answer(const Json& json) {
-  answer = json.dump(-1, ' ', true, Json::error_handler_t::replace);
+const char* Answer(const JsonWriter& json) {
+  answer = json.Text();
   return answer.c_str();
+}
+
+// {"key": [the strings]}.
+const char* StringsAnswer(const char* key,
+                          const std::vector<std::string>& strings) {
+  JsonWriter json;
+  json.BeginObject();
+  json.Key(key).BeginArray();
+  for (const std::string& text : strings) {
+    json.String(text);
+  }
+  json.EndArray();
+  json.EndObject();
+  return Answer(json);
 }
 
 }  // namespace
@@ -110,21 +122,31 @@ EMSCRIPTEN_KEEPALIVE const char* D88TrackDumpJson(const char* path,
                                                   int32_t image, int32_t track,
                                                   const char* language) {
   if (!listingReader.Open(path)) {
-    return Answer({{"problem", Json::array()}});
+    return StringsAnswer("problem", {});
   }
   const Words words = Words::ForLanguage(language);
   const TrackDump dump = DumpTrack(listingReader, image, track);
   listingReader.Open(nullptr);
   if (dump.problem != DumpProblem::kNone) {
-    return Answer({{"problem", DumpLines(words, dump)}});
+    return StringsAnswer("problem", DumpLines(words, dump));
   }
-  Json records = Json::array();
+  JsonWriter json;
+  json.BeginObject();
+  json.Key("records").BeginArray();
   for (size_t i = 0; i < dump.track.records.size(); ++i) {
-    records.push_back(
-        {{"line", RecordLine(words, dump, i)},
-         {"rows", HexRows(dump.data[i].data(), dump.data[i].size())}});
+    json.BeginObject();
+    json.Key("line").String(RecordLine(words, dump, i));
+    json.Key("rows").BeginArray();
+    for (const std::string& row :
+         HexRows(dump.data[i].data(), dump.data[i].size())) {
+      json.String(row);
+    }
+    json.EndArray();
+    json.EndObject();
   }
-  return Answer({{"records", std::move(records)}});
+  json.EndArray();
+  json.EndObject();
+  return Answer(json);
 }
 
 // The bytes of the file at `path` (a file d88cut wrote) as hexdump -C rows:
@@ -140,7 +162,7 @@ EMSCRIPTEN_KEEPALIVE const char* D88FileDumpJson(const char* path) {
     }
     std::fclose(file);
   }
-  return Answer({{"rows", HexRows(bytes.data(), bytes.size())}});
+  return StringsAnswer("rows", HexRows(bytes.data(), bytes.size()));
 }
 
 // The `size` bytes at `bytes`, a disk name, decoded from Shift-JIS as the
@@ -151,10 +173,15 @@ EMSCRIPTEN_KEEPALIVE const char* D88ShiftJisText(const uint8_t* bytes,
   std::string text;
   const std::string_view name(reinterpret_cast<const char*>(bytes),
                               size > 0 ? static_cast<size_t>(size) : 0);
-  if (!DecodeShiftJis(name, text)) {
-    return Answer({{"text", nullptr}});
+  JsonWriter json;
+  json.BeginObject();
+  if (DecodeShiftJis(name, text)) {
+    json.Key("text").String(text);
+  } else {
+    json.Key("text").Null();
   }
-  return Answer({{"text", text}});
+  json.EndObject();
+  return Answer(json);
 }
 
 }  // extern "C"

@@ -1,7 +1,6 @@
 #include "page_words.h"
 
-#include <nlohmann/json.hpp>
-
+#include "json_writer.h"
 #include "translator.h"
 
 namespace {
@@ -142,11 +141,13 @@ constexpr PageWord kPageWords[] = {
 
 std::string PageWordsJson(std::string_view code) {
   const Translator translator = Translator::ForLanguage(code);
-  nlohmann::ordered_json words = nlohmann::ordered_json::object();
-  for (const PageWord& word : kPageWords) {
-    words[word.key] = translator.Get(word.english);
-  }
   // ASCII, with \u escapes: the same text whatever character set a
   // server declares for the script that carries it.
-  return words.dump(-1, ' ', true);
+  JsonWriter words;
+  words.BeginObject();
+  for (const PageWord& word : kPageWords) {
+    words.Key(word.key).String(translator.Get(word.english));
+  }
+  words.EndObject();
+  return words.Text();
 }
