@@ -177,6 +177,24 @@ TEST_F(SectorTest, ReadSectorsFollowsTheSectorRange) {
   }
 }
 
+// A reader never given a sector range wraps runs from R 16 to R 1 of the
+// next track index, as the disks d88cut reads are numbered.
+TEST_F(SectorTest, RunsWrapFrom16To1UntilToldOtherwise) {
+  // R 0 and R 17 on both tracks, so that another range would read on, or
+  // wrap to a sector that is there.
+  ImageBuilder builder = d88image::Make2DImage();
+  builder.ReplaceTrack(19, MakeTrack(9, 1, 18, 1, 0));
+  builder.ReplaceTrack(20, MakeTrack(10, 0, 18, 1, 0));
+  Load(builder.Build());
+  GuardedBuffer buffer(768);
+  EXPECT_EQ(reader.ReadSectors(19, 9, 1, 15, 1, buffer.Data(), 768), 768);
+  EXPECT_EQ(buffer.Head(768), Sectors({{9, 1, 15}, {9, 1, 16}, {10, 0, 1}}));
+  int32_t at[4] = {19, 9, 1, 16};
+  reader.NextSector(at[0], at[1], at[2], at[3]);
+  EXPECT_EQ(std::vector<int32_t>(at, at + 4),
+            std::vector<int32_t>({20, 10, 0, 1}));
+}
+
 TEST_F(SectorTest, RunsStopAtDamage) {
   struct Case {
     const char* what;
@@ -552,7 +570,14 @@ TEST_F(SectorTest, NothingIsReadWithoutASelection) {
     EXPECT_EQ(reader.ReadSector(19, 9, 1, 1, 1, buffer.Data(), 256), 0);
     EXPECT_EQ(reader.ReadSectors(19, 9, 1, 1, 1, buffer.Data(), 1024), 0);
     EXPECT_EQ(reader.ReadSectorIds(19, buffer.Data(), 64), 0);
+    D88RecordHeader header{};
+    header.offset = 688;
+    header.dataSize = 256;
+    EXPECT_EQ(reader.ReadRecordData(header, buffer.Data(), 256), 0);
     EXPECT_TRUE(buffer.UntouchedFrom(0));
+    D88SectorLocation where{};
+    EXPECT_FALSE(reader.LocateSector(19, 9, 1, 1, 1, where));
+    EXPECT_EQ(where.stop, D88Stop::kNoImage);
   };
   expectNothing("new reader");
   ASSERT_TRUE(reader.Open(path.c_str()));
