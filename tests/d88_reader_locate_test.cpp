@@ -9,8 +9,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "d88_image_writer.h"
@@ -310,6 +312,56 @@ TEST_F(LocateTest, HeaderFieldsAndWhatTheImageSays) {
   EXPECT_EQ(reader.GetFileSize(), -1);
 }
 
+// The window reads on from where the stream stands. Whatever else moves the
+// stream, a selection or a look at the file's size, drops the window, so
+// that a walk past its end reads the bytes that follow it, not those after
+// the stream's new place.
+TEST_F(LocateTest, WalksReadOnFromTheWindowAfterOtherUsesOfTheFile) {
+  // Track 0: R 1, then records no run asks for, then R 2 exactly one window
+  // after R 1's header: a walk to R 2 reads on from the window's end.
+  const std::vector<SectorRecord> held = MakeTrack(0, 0, 2);
+  std::vector<SectorRecord> records = {held[0]};
+  SectorRecord filler = held[0];
+  filler.r = 200;
+  records.insert(records.end(), 239, filler);
+  filler.data.resize(240);
+  records.push_back(filler);
+  records.push_back(held[1]);
+  for (SectorRecord& record : records) {
+    record.sectorCount = static_cast<uint16_t>(records.size());
+  }
+  Load(ImageBuilder().AddTrack(0, records).Build());
+  const std::pair<const char*, std::function<void()>> uses[] = {
+      {"nothing", [] {}},
+      {"SelectImage", [this] { ASSERT_TRUE(reader.SelectImage(0)); }},
+      {"GetFileSize", [this] { ASSERT_GT(reader.GetFileSize(), 65536); }},
+  };
+  for (const auto& [what, use] : uses) {
+    SCOPED_TRACE(what);
+    uint8_t data[256] = {};
+    ASSERT_EQ(reader.ReadSector(0, 0, 0, 1, 1, data, 256), 256);
+    use();
+    ASSERT_EQ(reader.ReadSector(0, 0, 0, 2, 1, data, 256), 256);
+    EXPECT_EQ(Bytes(data, data + 256), d88image::SectorData(0, 0, 2, 256));
+  }
+}
+
+// The size is the file's, up to the first byte the reader never reads.
+TEST_F(LocateTest, FileSizeStopsAt2GiB) {
+  constexpr int64_t kMax = D88Reader::kMaxFileSize;
+  for (const int64_t size :
+       {int64_t{0}, int64_t{1}, kMax - 1, kMax, kMax + 1}) {
+    SCOPED_TRACE(size);
+    const std::string path = dir.File("sized");
+    { std::ofstream create(path, std::ios::binary); }
+    std::filesystem::resize_file(path, static_cast<uintmax_t>(size));
+    ASSERT_TRUE(reader.Open(path.c_str()));
+    EXPECT_EQ(reader.GetFileSize(), size < kMax ? size : kMax);
+    ASSERT_TRUE(reader.Open(nullptr));
+    std::filesystem::remove(path);
+  }
+}
+
 TEST_F(LocateTest, NoByteAtOrPast2GiBIsReadOnAnyPlatform) {
   // A sparse file a little over 2 GiB: track 0 starts 64 KiB before the
   // 2 GiB mark with a sector whose data crosses it, and the next record
@@ -353,6 +405,52 @@ TEST_F(LocateTest, NoByteAtOrPast2GiBIsReadOnAnyPlatform) {
   EXPECT_FALSE(reader.LocateSector(0, 0, 0, 2, 1, where));
   EXPECT_EQ(where.stop, D88Stop::kFileEndsInWalk);
   EXPECT_EQ(reader.ReadSectors(0, 0, 0, 1, 1, data.data(), 512), 256);
+}
+
+// A walk whose records lead past the 2 GiB mark ends there, where the file
+// goes on: the header past it is neither read nor trusted, and a sector's
+// data stops at the mark.
+TEST_F(LocateTest, WalksEndAtThe2GiBMarkWhereverTheirRecordsLead) {
+  const std::string path = dir.File("past.d88");
+  const int64_t entry = 0x7FFE0000;
+  Bytes header = ImageBuilder().Build();
+  d88image::PutLe32(header, 28, 0x7FFFFFFF);
+  d88image::PutLe32(header, 32, static_cast<uint32_t>(entry));
+  // R 1 and R 2 hold 65,535 bytes each, so that R 3's header lies 31 bytes
+  // past the mark; 128 KiB of the file follow it.
+  std::vector<SectorRecord> records = MakeTrack(0, 0, 3);
+  records[0].data.assign(65535, 1);
+  records[1].data.assign(65535, 2);
+  const Bytes track = ImageBuilder().AddTrack(0, records).Build();
+  const int64_t third = entry + 2 * (16 + 65535);
+  ASSERT_EQ(third, D88Reader::kMaxFileSize + 31);
+  {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(header.data()),
+              static_cast<std::streamsize>(header.size()));
+  }
+  std::filesystem::resize_file(path, static_cast<uintmax_t>(third + 131072));
+  {
+    std::fstream out(path, std::ios::binary | std::ios::in | std::ios::out);
+    out.seekp(entry);
+    out.write(reinterpret_cast<const char*>(track.data() + 688),
+              static_cast<std::streamsize>(track.size() - 688));
+    ASSERT_TRUE(out.good());
+  }
+  ASSERT_TRUE(reader.Open(path.c_str()));
+  ASSERT_TRUE(reader.SelectImage(0));
+  D88SectorLocation where;
+  EXPECT_FALSE(reader.LocateSector(0, 0, 0, 3, 1, where));
+  EXPECT_EQ(where.stop, D88Stop::kFileEndsInWalk);
+  EXPECT_EQ(where.records, 2);
+  EXPECT_EQ(where.recordOffset, third);
+  std::vector<uint8_t> data(65535, 0);
+  EXPECT_EQ(reader.ReadSector(0, 0, 0, 3, 1, data.data(), 256), 0);
+  // R 2's data starts 65,504 bytes before the mark.
+  EXPECT_EQ(reader.ReadSector(0, 0, 0, 2, 1, data.data(), 65535), 65504);
+  EXPECT_EQ(data[65503], 2);
+  uint8_t ids[12] = {};
+  EXPECT_EQ(reader.ReadSectorIds(0, ids, 12), 8);
 }
 
 }  // namespace

@@ -514,7 +514,10 @@ TEST_F(SectorTest, RecordHeadersWalkAsTheIdListDoes) {
 }
 
 TEST_F(SectorTest, TrackOffsetsAreTheSelectedImagesEntries) {
-  Bytes file = ImageBuilder().AddTrack(2, MakeTrack(1, 0, 1)).Build();
+  // A media type that is not 0, so that an index past the table, which
+  // would read what lies after it, gives something other than 0.
+  Bytes file =
+      ImageBuilder().SetMediaType(0x20).AddTrack(2, MakeTrack(1, 0, 1)).Build();
   d88image::PutLe32(file, 32 + 4 * 7, 0xFFFFFFF0u);
   Load(file);
   EXPECT_EQ(reader.GetTrackOffset(2), 688);

@@ -105,6 +105,12 @@ TEST_F(ReaderTest, NameAndMediaTypeComeFromTheHeader) {
       // The name ends at its first NUL.
       {{'D', 'I', 'S', 'K', '1', 0, 'X', 'Y'}, 0x10, "DISK1", 16},
       {{0}, 0x20, "", 32},
+      // Control bytes are text like any other; only NUL ends the name.
+      {{'A', 0x01, 'B', 0x1F},
+       0x00,
+       "A\x01"
+       "B\x1F",
+       0},
       // 8-bit text is copied as bytes; 0xFF is a media type, not -1.
       {{0x83, 0x51, 0x81, 0x5B, 0x83, 0x80},
        0xFF,
