@@ -187,6 +187,9 @@ TEST_F(LocateTest, SaysWhyASectorIsNotThere) {
   // points 8 bytes before the end.
   file.resize(688 + 3 * 4 * 272);
   Load(file);
+  // Where each track starts; -1 where its lookup fails.
+  const int64_t start[] = {
+      688, 688 + 4 * 272, 688 + 8 * 272, -1, -1, 688 + 4 * 272 * 3 - 8, -1};
   struct Case {
     int32_t track, c, h, r;
     D88Stop stop;
@@ -212,6 +215,24 @@ TEST_F(LocateTest, SaysWhyASectorIsNotThere) {
               test.stop == D88Stop::kNone);
     EXPECT_EQ(where.stop, test.stop);
     EXPECT_EQ(where.records, test.records);
+    EXPECT_EQ(where.trackStart,
+              test.track >= 0 && test.track <= 6 ? start[test.track] : -1);
+  }
+  // LocateTrack: the track's first record, or why there is none.
+  for (int32_t track = 0; track <= 6; ++track) {
+    SCOPED_TRACE(track);
+    D88SectorLocation where;
+    const bool found = reader.LocateTrack(track, where);
+    EXPECT_EQ(found, track <= 2);
+    EXPECT_EQ(where.stop, track <= 2   ? D88Stop::kNone
+                          : track == 3 ? D88Stop::kTrackUnreachable
+                          : track == 4 ? D88Stop::kTrackPastImage
+                          : track == 5 ? D88Stop::kFileEndsBeforeTrack
+                                       : D88Stop::kTrackAbsent);
+    EXPECT_EQ(where.trackStart, start[track]);
+    EXPECT_EQ(where.recordOffset, start[track] < 0 ? 0 : start[track]);
+    EXPECT_EQ(where.sectorCount, found ? (track == 2 ? 9 : 4) : 0);
+    EXPECT_EQ(where.dataSize, found ? 256 : 0);
   }
   D88SectorLocation found;
   ASSERT_TRUE(reader.LocateSector(0, 0, 0, 3, 1, found));
@@ -227,6 +248,21 @@ TEST_F(LocateTest, SaysWhyASectorIsNotThere) {
   D88SectorLocation where;
   EXPECT_FALSE(reader.LocateTrack(0, where));
   EXPECT_EQ(where.stop, D88Stop::kDiskSizeUnusable);
+  // A disk size of 0 puts every track past the image's end.
+  Bytes none = ImageBuilder().AddTrack(0, MakeTrack(0, 0, 4)).Build();
+  d88image::PutLe32(none, 28, 0);
+  Load(none);
+  EXPECT_FALSE(reader.LocateTrack(0, where));
+  EXPECT_EQ(where.stop, D88Stop::kTrackPastImage);
+  // A track right at the 2 GiB mark: the mark cuts its header, as the end
+  // of a file does.
+  Bytes mark = ImageBuilder().Build();
+  d88image::PutLe32(mark, 28, 0x7FFFFFFF);
+  d88image::PutLe32(mark, 32, 0x7FFFFFFF);
+  Load(mark);
+  EXPECT_FALSE(reader.LocateTrack(0, where));
+  EXPECT_EQ(where.stop, D88Stop::kFileEndsBeforeTrack);
+  EXPECT_EQ(where.trackStart, 0x7FFFFFFF);
   // Before any selection, and after one that failed, no image is there.
   D88Reader fresh;
   EXPECT_FALSE(fresh.LocateTrack(0, where));
@@ -255,6 +291,9 @@ TEST_F(LocateTest, MapsTheRunAndWhereItStops) {
   EXPECT_EQ(map.r, 5);
   EXPECT_EQ(map.where.dataSize, 100);
   EXPECT_EQ(map.where.records, 5);
+  EXPECT_EQ(map.where.trackStart, 688 + 16 * 272);
+  EXPECT_EQ(map.where.recordOffset, 688 + 16 * 272 + 4 * 272);
+  EXPECT_EQ(map.where.sectorCount, 16);
   // R 15 and 16 of track 0, R 1 to 4 of track 1, and the short part.
   ASSERT_EQ(map.count, 7);
   EXPECT_EQ(chunks[0].offset, 688 + 14 * 272 + 16);
@@ -276,6 +315,31 @@ TEST_F(LocateTest, MapsTheRunAndWhereItStops) {
   EXPECT_EQ(reader.LocateSectors(0, 0, 0, 1, 24, 256, map), 0);
   EXPECT_EQ(map.stop, D88Stop::kBadSizeCode);
   EXPECT_EQ(map.count, 0);
+
+  // A run past R 16 of a track that holds 16: the walk ends at the record
+  // whose count names it the last, which the map names.
+  reader.SetSectorRange(1, 20);
+  EXPECT_EQ(reader.LocateSectors(0, 0, 0, 15, 1, 3 * 256, map), 2 * 256);
+  EXPECT_EQ(map.stop, D88Stop::kLastRecord);
+  EXPECT_EQ(map.r, 17);
+  EXPECT_EQ(map.where.trackStart, 688);
+  EXPECT_EQ(map.where.records, 16);
+  EXPECT_EQ(map.where.recordOffset, 688 + 15 * 272);
+  EXPECT_EQ(map.where.sectorCount, 16);
+  EXPECT_EQ(map.where.dataSize, 256);
+
+  // A file that ends inside R 4's header: the walk ends there, at no
+  // record.
+  Bytes cut = ImageBuilder().AddTrack(0, MakeTrack(0, 0)).Build();
+  cut.resize(688 + 3 * 272 + 8);
+  Load(cut);
+  EXPECT_EQ(reader.LocateSectors(0, 0, 0, 1, 1, 8 * 256, map), 3 * 256);
+  EXPECT_EQ(map.stop, D88Stop::kFileEndsInWalk);
+  EXPECT_EQ(map.r, 4);
+  EXPECT_EQ(map.where.records, 3);
+  EXPECT_EQ(map.where.recordOffset, 688 + 3 * 272);
+  EXPECT_EQ(map.where.sectorCount, 0);
+  EXPECT_EQ(map.where.dataSize, 0);
 }
 
 TEST_F(LocateTest, HeaderFieldsAndWhatTheImageSays) {
@@ -301,6 +365,11 @@ TEST_F(LocateTest, HeaderFieldsAndWhatTheImageSays) {
   EXPECT_EQ(reader.ReadRecordData(headers[2], data, 200), 128);
   EXPECT_EQ(Bytes(data, data + 128), d88image::SectorData(0, 0, 3, 128));
   EXPECT_EQ(reader.ReadRecordData(headers[2], data, 10), 10);
+  // A header past the file's end, as one listed for another file may be:
+  // nothing arrives, though the window holds the file's last bytes.
+  D88RecordHeader beyond = headers[2];
+  beyond.offset = static_cast<int64_t>(imageSize) + 100;
+  EXPECT_EQ(reader.ReadRecordData(beyond, data, 200), 0);
 
   // Nothing is selected after a failed selection, and nothing is open
   // after a close.
@@ -316,9 +385,10 @@ TEST_F(LocateTest, HeaderFieldsAndWhatTheImageSays) {
 // stream, a selection or a look at the file's size, drops the window, so
 // that a walk past its end reads the bytes that follow it, not those after
 // the stream's new place.
-TEST_F(LocateTest, WalksReadOnFromTheWindowAfterOtherUsesOfTheFile) {
-  // Track 0: R 1, then records no run asks for, then R 2 exactly one window
-  // after R 1's header: a walk to R 2 reads on from the window's end.
+// Track 0 (C 0, H 0): R 1, then 240 records no run asks for, then R 2
+// exactly one window after R 1's header: a walk to R 2 reads on from the
+// window's end.
+Bytes ReadOnTrack() {
   const std::vector<SectorRecord> held = MakeTrack(0, 0, 2);
   std::vector<SectorRecord> records = {held[0]};
   SectorRecord filler = held[0];
@@ -330,7 +400,11 @@ TEST_F(LocateTest, WalksReadOnFromTheWindowAfterOtherUsesOfTheFile) {
   for (SectorRecord& record : records) {
     record.sectorCount = static_cast<uint16_t>(records.size());
   }
-  Load(ImageBuilder().AddTrack(0, records).Build());
+  return ImageBuilder().AddTrack(0, records).Build();
+}
+
+TEST_F(LocateTest, WalksReadOnFromTheWindowAfterOtherUsesOfTheFile) {
+  Load(ReadOnTrack());
   const std::pair<const char*, std::function<void()>> uses[] = {
       {"nothing", [] {}},
       {"SelectImage", [this] { ASSERT_TRUE(reader.SelectImage(0)); }},
@@ -343,6 +417,23 @@ TEST_F(LocateTest, WalksReadOnFromTheWindowAfterOtherUsesOfTheFile) {
     use();
     ASSERT_EQ(reader.ReadSector(0, 0, 0, 2, 1, data, 256), 256);
     EXPECT_EQ(Bytes(data, data + 256), d88image::SectorData(0, 0, 2, 256));
+  }
+}
+
+// A header that ends where the file ends is read whole, also where the
+// window reads on to it; one byte less, and it is not there.
+TEST_F(LocateTest, AHeaderThatEndsTheFileIsThere) {
+  const Bytes file = ReadOnTrack();
+  const size_t secondHeaderEnd = 688 + 65536 + 16;
+  for (const size_t less : {0, 1}) {
+    SCOPED_TRACE(less);
+    Load(Bytes(file.begin(),
+               file.begin() + static_cast<ptrdiff_t>(secondHeaderEnd - less)));
+    std::vector<uint8_t> ids(4 * 300);
+    EXPECT_EQ(reader.ReadSectorIds(0, ids.data(), 4 * 300),
+              static_cast<int32_t>(4 * (242 - less)));
+    D88SectorLocation where;
+    EXPECT_EQ(reader.LocateSector(0, 0, 0, 2, 1, where), less == 0);
   }
 }
 
@@ -444,6 +535,8 @@ TEST_F(LocateTest, WalksEndAtThe2GiBMarkWhereverTheirRecordsLead) {
   EXPECT_EQ(where.stop, D88Stop::kFileEndsInWalk);
   EXPECT_EQ(where.records, 2);
   EXPECT_EQ(where.recordOffset, third);
+  EXPECT_EQ(where.sectorCount, 0);
+  EXPECT_EQ(where.dataSize, 0);
   std::vector<uint8_t> data(65535, 0);
   EXPECT_EQ(reader.ReadSector(0, 0, 0, 3, 1, data.data(), 256), 0);
   // R 2's data starts 65,504 bytes before the mark.

@@ -123,6 +123,13 @@ TEST_F(SectorTest, ReadSectorsFollowsTheSectorRange) {
   ImageBuilder builder = d88image::Make2DImage();
   // A last track in the table, to show that a run cannot wrap past it.
   builder.AddTrack(163, MakeTrack(81, 1));
+  // A track of 256 sectors, R 0 to 255: the widest a run's walk can look
+  // for at once.
+  builder.AddTrack(161, MakeTrack(80, 1, 256, 1, 0));
+  // A record with the largest size code a run takes.
+  std::vector<SectorRecord> large = MakeTrack(81, 0, 1);
+  large[0].n = 23;
+  builder.AddTrack(162, large);
   Load(builder.Build());
   struct Case {
     const char* what;
@@ -161,6 +168,10 @@ TEST_F(SectorTest, ReadSectorsFollowsTheSectorRange) {
        0,
        256,
        {}},
+      {"all of R 0 to 255 of one track", 0, 255, 161, 80, 1, 0, 1, 256 * 256,
+       Sectors(Range(80, 1, 0, 255))},
+      {"size code 23: chunks of 1 GiB, the last one cut to the length", 1, 16,
+       162, 81, 0, 1, 23, 256, Sectors({{81, 0, 1}})},
       {"size code too large", 1, 16, 19, 9, 1, 1, 24, 256, {}},
       {"negative size code", 1, 16, 19, 9, 1, 1, -1, 256, {}},
   };

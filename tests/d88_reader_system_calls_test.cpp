@@ -107,6 +107,20 @@ Bytes LongTrack() {
   return image.Build();
 }
 
+// The sample, with 300 records no cut asks for after R 16 of track 19.
+Bytes LongTail() {
+  std::vector<SectorRecord> records = MakeTrack(9, 1);
+  SectorRecord filler = records.back();
+  filler.r = 200;
+  records.insert(records.end(), 300, filler);
+  for (SectorRecord& record : records) {
+    record.sectorCount = static_cast<uint16_t>(records.size());
+  }
+  ImageBuilder image = d88image::Make2DImage();
+  image.ReplaceTrack(19, records);
+  return image.Build();
+}
+
 TEST(ReaderSystemCallsTest, EachWalkAndEachWindowCostsItsCallsAndNoMore) {
   if (*STRACE_SKIP != '\0') GTEST_SKIP() << STRACE_SKIP;
 #ifndef __GLIBC__
@@ -142,6 +156,12 @@ TEST(ReaderSystemCallsTest, EachWalkAndEachWindowCostsItsCallsAndNoMore) {
       {"a track longer than the window",
        LongTrack(),
        {{"lseek", 7}, {"read", 9}, {"close", 1}}},
+      // Track 19's walk stops at R 16, before the tail that runs past its
+      // window; tracks 20 to 30 lie after the tail, in a window of their
+      // own.
+      {"a long tail after the sectors",
+       LongTail(),
+       {{"lseek", 7}, {"read", 7}, {"close", 1}}},
   };
   d88test::ScratchDir dir;
   for (const Case& test : cases) {
