@@ -98,13 +98,17 @@ std::string Words::Group(const IdGroup& group) const {
     text += Format(" x%d", group.repeats);
   }
   if (group.oddSize) {
-    text += " " + Format(TrN("(%d byte)", "(%d bytes)", group.dataSize),
-                         group.dataSize);
+    // Appended apart: at -O2, g++ 12 warns falsely (-Wrestrict) about
+    // " " + a temporary string.
+    text += ' ';
+    text +=
+        Format(TrN("(%d byte)", "(%d bytes)", group.dataSize), group.dataSize);
   }
   if (group.density == kDensitySingle) {
     text += " FM";
   } else if (group.density != kDensityDouble) {
-    text += " " + Format(Tr("density 0x%02X"), group.density);
+    text += ' ';
+    text += Format(Tr("density 0x%02X"), group.density);
   }
   if (group.interleave > 0) {
     text += Format(Tr(", interleave %d"), group.interleave);
