@@ -69,6 +69,7 @@ void AddWalks(D88Reader& reader, const CutRun& run,
 std::vector<std::pair<int64_t, int64_t>> Written(
     const std::vector<Piece>& pieces) {
   std::vector<std::pair<int64_t, int64_t>> spans;
+  spans.reserve(pieces.size());
   for (const Piece& piece : pieces) {
     spans.emplace_back(piece.offset,
                        piece.offset + static_cast<int64_t>(piece.bytes.size()));
@@ -259,6 +260,7 @@ PutPlan PlanPut(D88Reader& reader, const std::vector<uint8_t>& image,
 
   // Pieces that share bytes must agree on them.
   std::vector<const Piece*> sorted;
+  sorted.reserve(pieces.size());
   for (const Piece& piece : pieces) {
     sorted.push_back(&piece);
   }

@@ -429,7 +429,7 @@ TEST_F(LocateTest, AHeaderThatEndsTheFileIsThere) {
     SCOPED_TRACE(less);
     Load(Bytes(file.begin(),
                file.begin() + static_cast<ptrdiff_t>(secondHeaderEnd - less)));
-    std::vector<uint8_t> ids(4 * 300);
+    std::vector<uint8_t> ids(size_t{4} * 300);
     EXPECT_EQ(reader.ReadSectorIds(0, ids.data(), 4 * 300),
               static_cast<int32_t>(4 * (242 - less)));
     D88SectorLocation where;
@@ -460,7 +460,7 @@ TEST_F(LocateTest, NoByteAtOrPast2GiBIsReadOnAnyPlatform) {
   // read could go on; every platform must give the same answer.
   const std::string path = dir.File("large.d88");
   const int64_t entry = 0x7FFF0000;
-  const int64_t size = entry + 2 * 65536;
+  const int64_t size = entry + int64_t{2} * 65536;
   Bytes header = ImageBuilder().Build();
   d88image::PutLe32(header, 28, 0x7FFFFFFF);
   d88image::PutLe32(header, 32, static_cast<uint32_t>(entry));
@@ -513,7 +513,7 @@ TEST_F(LocateTest, WalksEndAtThe2GiBMarkWhereverTheirRecordsLead) {
   records[0].data.assign(65535, 1);
   records[1].data.assign(65535, 2);
   const Bytes track = ImageBuilder().AddTrack(0, records).Build();
-  const int64_t third = entry + 2 * (16 + 65535);
+  const int64_t third = entry + int64_t{2} * (16 + 65535);
   ASSERT_EQ(third, D88Reader::kMaxFileSize + 31);
   {
     std::ofstream out(path, std::ios::binary);

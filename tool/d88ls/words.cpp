@@ -23,6 +23,7 @@ std::string Join(const std::vector<std::string>& pieces, const char* between) {
 
 std::string RList(const std::vector<int32_t>& rs) {
   std::vector<std::string> pieces;
+  pieces.reserve(rs.size());
   for (const int32_t r : rs) {
     pieces.push_back(Format("R%d", r));
   }
