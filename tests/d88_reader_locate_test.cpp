@@ -6,6 +6,7 @@
 // 2 GiB bound every platform shares.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -279,7 +280,12 @@ TEST_F(LocateTest, MapsTheRunAndWhereItStops) {
            .AddTrack(0, MakeTrack(0, 0))
            .AddTrack(1, shortOne)
            .Build());
-  std::vector<D88Chunk> chunks(40);
+  // Every field of a chunk is written: none keeps what was there.
+  D88Chunk stale{};
+  stale.c = stale.h = stale.r = stale.n = 0xEE;
+  stale.track = stale.record = stale.length = -5;
+  stale.offset = -5;
+  std::vector<D88Chunk> chunks(40, stale);
   D88RunMap map{};
   map.chunks = chunks.data();
   map.capacity = 40;
@@ -299,15 +305,23 @@ TEST_F(LocateTest, MapsTheRunAndWhereItStops) {
   EXPECT_EQ(chunks[0].offset, 688 + 14 * 272 + 16);
   EXPECT_EQ(chunks[1].r, 16);
   EXPECT_EQ(chunks[2].track, 1);
-  EXPECT_EQ(chunks[2].r, 1);
+  EXPECT_EQ(
+      std::vector<int>({chunks[2].c, chunks[2].h, chunks[2].r, chunks[2].n}),
+      std::vector<int>({0, 1, 1, 1}));
+  EXPECT_EQ(chunks[2].record, 0);
+  EXPECT_EQ(chunks[2].length, 256);
   EXPECT_TRUE(chunks[5].whole);
   EXPECT_FALSE(chunks[6].whole);
   EXPECT_EQ(chunks[6].length, 100);
   EXPECT_EQ(chunks[6].record, 4);
-  // Too little room: the chunks are counted, the first ones kept.
+  // Too little room: the chunks are counted, the first ones kept, and
+  // nothing is written past the room.
+  std::fill(chunks.begin(), chunks.end(), stale);
   map.capacity = 2;
   EXPECT_EQ(reader.LocateSectors(0, 0, 0, 15, 1, 10 * 256, map), 6 * 256);
   EXPECT_EQ(map.count, 7);
+  EXPECT_EQ(chunks[1].r, 16);
+  EXPECT_EQ(chunks[2].offset, -5);
   // A whole run stops nowhere; a bad size code before anything.
   map.capacity = 40;
   EXPECT_EQ(reader.LocateSectors(0, 0, 0, 1, 1, 16 * 256, map), 16 * 256);
@@ -370,6 +384,9 @@ TEST_F(LocateTest, HeaderFieldsAndWhatTheImageSays) {
   D88RecordHeader beyond = headers[2];
   beyond.offset = static_cast<int64_t>(imageSize) + 100;
   EXPECT_EQ(reader.ReadRecordData(beyond, data, 200), 0);
+  // Nor does one before the image's start.
+  beyond.offset = -16;
+  EXPECT_EQ(reader.ReadRecordData(beyond, data, 200), 0);
 
   // Nothing is selected after a failed selection, and nothing is open
   // after a close.
@@ -420,20 +437,63 @@ TEST_F(LocateTest, WalksReadOnFromTheWindowAfterOtherUsesOfTheFile) {
   }
 }
 
-// A header that ends where the file ends is read whole, also where the
-// window reads on to it; one byte less, and it is not there.
+// A header that ends where the file ends is read whole, whether the window
+// reads on to it or holds it already; one byte less, and it is not there.
 TEST_F(LocateTest, AHeaderThatEndsTheFileIsThere) {
-  const Bytes file = ReadOnTrack();
-  const size_t secondHeaderEnd = 688 + 65536 + 16;
-  for (const size_t less : {0, 1}) {
-    SCOPED_TRACE(less);
-    Load(Bytes(file.begin(),
-               file.begin() + static_cast<ptrdiff_t>(secondHeaderEnd - less)));
+  const Bytes readOn = ReadOnTrack();
+  const auto cut = [](const Bytes& file, size_t size) {
+    return Bytes(file.begin(), file.begin() + static_cast<ptrdiff_t>(size));
+  };
+  // R 1, then R 2 with no data, stored last.
+  std::vector<SectorRecord> small = MakeTrack(0, 0, 2);
+  small[1].data.clear();
+  const Bytes inWindow = ImageBuilder().AddTrack(0, small).Build();
+  struct Case {
+    const char* what;
+    Bytes file;
+    int32_t records;
+  };
+  const Case cases[] = {
+      {"read on to", cut(readOn, 688 + 65536 + 16), 242},
+      {"read on to, one byte short", cut(readOn, 688 + 65536 + 15), 241},
+      {"in the window", inWindow, 2},
+      {"in the window, one byte short", cut(inWindow, inWindow.size() - 1), 1},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.what);
+    Load(test.file);
     std::vector<uint8_t> ids(size_t{4} * 300);
-    EXPECT_EQ(reader.ReadSectorIds(0, ids.data(), 4 * 300),
-              static_cast<int32_t>(4 * (242 - less)));
+    EXPECT_EQ(reader.ReadSectorIds(0, ids.data(), 4 * 300), 4 * test.records);
+    std::vector<D88RecordHeader> headers(300);
+    EXPECT_EQ(reader.ReadRecordHeaders(0, headers.data(), 300), test.records);
     D88SectorLocation where;
-    EXPECT_EQ(reader.LocateSector(0, 0, 0, 2, 1, where), less == 0);
+    EXPECT_EQ(reader.LocateSector(0, 0, 0, 2, 1, where), test.records % 2 == 0);
+  }
+}
+
+// A sector that holds a single byte: the byte is its data, though it ends a
+// run as a short sector.
+TEST_F(LocateTest, ASingleByteIsData) {
+  std::vector<SectorRecord> records = MakeTrack(0, 0, 3);
+  records[1].data.resize(1);
+  Load(ImageBuilder().AddTrack(0, records).Build());
+  uint8_t data[256] = {};
+  EXPECT_EQ(reader.ReadSector(0, 0, 0, 2, 1, data, 256), 1);
+  EXPECT_EQ(data[0], d88image::SectorData(0, 0, 2, 1)[0]);
+  std::vector<D88Chunk> chunks(4);
+  D88RunMap map{};
+  map.chunks = chunks.data();
+  map.capacity = 4;
+  EXPECT_EQ(reader.LocateSectors(0, 0, 0, 1, 1, 3 * 256, map), 256);
+  EXPECT_EQ(map.stop, D88Stop::kShortData);
+  ASSERT_EQ(map.count, 2);
+  EXPECT_EQ(chunks[1].length, 1);
+  EXPECT_FALSE(chunks[1].whole);
+  D88RecordHeader headers[3];
+  ASSERT_EQ(reader.ReadRecordHeaders(0, headers, 3), 3);
+  EXPECT_EQ(headers[1].dataSize, 1);
+  for (const int32_t length : {1, 256}) {
+    EXPECT_EQ(reader.ReadRecordData(headers[1], data, length), 1) << length;
   }
 }
 
