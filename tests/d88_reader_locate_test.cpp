@@ -560,21 +560,32 @@ TEST_F(LocateTest, NoByteAtOrPast2GiBIsReadOnAnyPlatform) {
 
 // A walk whose records lead past the 2 GiB mark ends there, where the file
 // goes on: the header past it is neither read nor trusted, and a sector's
-// data stops at the mark.
+// data stops at the mark, wherever the window stood before.
 TEST_F(LocateTest, WalksEndAtThe2GiBMarkWhereverTheirRecordsLead) {
+  constexpr int64_t kMark = D88Reader::kMaxFileSize;
   const std::string path = dir.File("past.d88");
-  const int64_t entry = 0x7FFE0000;
+  // Track 0: R 1's header starts a whole window that ends before the mark;
+  // R 2's header ends that window, and R 2's 65,535 bytes lead R 3's header
+  // past the mark. 128 KiB of the file follow it.
+  const int64_t entry = kMark - 65536 - 100;
+  // Track 1 starts inside R 1's data, exactly one window before the mark,
+  // with a sector whose data crosses it.
+  const int64_t second = kMark - 65535;
   Bytes header = ImageBuilder().Build();
   d88image::PutLe32(header, 28, 0x7FFFFFFF);
   d88image::PutLe32(header, 32, static_cast<uint32_t>(entry));
-  // R 1 and R 2 hold 65,535 bytes each, so that R 3's header lies 31 bytes
-  // past the mark; 128 KiB of the file follow it.
+  d88image::PutLe32(header, 36, static_cast<uint32_t>(second));
   std::vector<SectorRecord> records = MakeTrack(0, 0, 3);
-  records[0].data.assign(65535, 1);
+  records[0].data.assign(65504, 1);
   records[1].data.assign(65535, 2);
+  SectorRecord crossing = MakeTrack(0, 1, 1)[0];
+  crossing.data.assign(65535, 3);
+  const Bytes crossingHeader = ImageBuilder().AddTrack(1, {crossing}).Build();
+  std::copy(crossingHeader.begin() + 688, crossingHeader.begin() + 688 + 16,
+            records[0].data.begin() + (second - entry - 16));
   const Bytes track = ImageBuilder().AddTrack(0, records).Build();
-  const int64_t third = entry + int64_t{2} * (16 + 65535);
-  ASSERT_EQ(third, D88Reader::kMaxFileSize + 31);
+  const int64_t third = entry + (16 + 65504) + (16 + 65535);
+  ASSERT_EQ(third, kMark + 65435);
   {
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(header.data()),
@@ -599,11 +610,16 @@ TEST_F(LocateTest, WalksEndAtThe2GiBMarkWhereverTheirRecordsLead) {
   EXPECT_EQ(where.dataSize, 0);
   std::vector<uint8_t> data(65535, 0);
   EXPECT_EQ(reader.ReadSector(0, 0, 0, 3, 1, data.data(), 256), 0);
-  // R 2's data starts 65,504 bytes before the mark.
-  EXPECT_EQ(reader.ReadSector(0, 0, 0, 2, 1, data.data(), 65535), 65504);
-  EXPECT_EQ(data[65503], 2);
+  // R 2's data starts 100 bytes before the mark.
+  EXPECT_EQ(reader.ReadSector(0, 0, 0, 2, 1, data.data(), 65535), 100);
+  EXPECT_EQ(data[99], 2);
   uint8_t ids[12] = {};
   EXPECT_EQ(reader.ReadSectorIds(0, ids, 12), 8);
+  // Track 1, from a window of its own that the mark cuts short: its sector's
+  // bytes up to the mark, the last of them in R 2's data on track 0.
+  ASSERT_GT(reader.GetFileSize(), 0);
+  EXPECT_EQ(reader.ReadSector(1, 0, 1, 1, 1, data.data(), 65535), 65519);
+  EXPECT_EQ(data[65518], 2);
 }
 
 }  // namespace
