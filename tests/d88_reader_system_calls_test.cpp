@@ -7,6 +7,7 @@
 //
 // Only the calls on the image's own descriptor are counted, from its open
 // to its close: the sanitizers' runtimes make calls of their own elsewhere.
+// LeakSanitizer cannot run under ptrace, so d88cut runs without it here.
 // The counts are glibc's, whose stdio turns an unbuffered stream's fseek
 // and fread into lseek and read; elsewhere, and under an emulator, where
 // strace would trace the emulator, the test is skipped.
@@ -169,7 +170,9 @@ TEST(ReaderSystemCallsTest, EachWalkAndEachWindowCostsItsCallsAndNoMore) {
     ASSERT_TRUE(d88image::WriteFile(dir.File("a.d88"), test.image));
     const std::string trace = dir.File("trace");
     const d88test::ProcessResult result = d88test::RunProcess(
-        STRACE_PATH, {"strace", "-o", trace, PROGRAM_PATH, "a.d88"},
+        STRACE_PATH,
+        {"strace", "-o", trace, "-E", "ASAN_OPTIONS=detect_leaks=0",
+         PROGRAM_PATH, "a.d88"},
         dir.Path().string());
     if (result.exitCode != 0 &&
         result.err.find("ptrace") != std::string::npos) {
