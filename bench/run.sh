@@ -1,16 +1,21 @@
 #!/usr/bin/env bash
-# Measures d88cut, paired in each run against a baseline, and prints the
-# figures; it asserts none of them (timings depend on the machine):
+# Measures d88cut and d88put, each paired in each run against a baseline,
+# and prints the figures; it asserts none of them (timings depend on the
+# machine):
 # - on the sample image, d88cut's median wall time as a ratio to the floor
 #   program's (the least the job needs), and the system calls of each;
 # - on worst-case chain images of 16 and 32 MiB, d88cut's median time
-#   against `cat` of the same file, and how the time grows with the size.
+#   against `cat` of the same file, and how the time grows with the size;
+# - d88put putting edited files back into the sample in place, against
+#   its own floor program, and into the 16 MiB chain, against `cat`.
 #
-#   run.sh D88CUT FLOOR MAKE_SAMPLE MAKE_CHAIN PAIRED_TIMER WORK_DIR
+#   run.sh D88CUT FLOOR MAKE_SAMPLE MAKE_CHAIN PAIRED_TIMER WORK_DIR \
+#          D88PUT PUT_FLOOR
 # BENCH_RUNS (default 300) sets the runs on the sample; the chains get a
 # tenth of that, at least 5.
 set -euo pipefail
 d88cut="$1" floor="$2" make_sample="$3" make_chain="$4" paired="$5" work="$6"
+d88put="$7" put_floor="$8"
 runs="${BENCH_RUNS:-300}"
 chain_runs=$((runs / 10 > 5 ? runs / 10 : 5))
 
@@ -55,6 +60,42 @@ chain16="$(median chains.csv d88cut-16)"
 cat16="$(median chains.csv cat-16)"
 chain32="$(median chains.csv d88cut-32)"
 
+# d88put gets the files d88cut cut from the same image, each with a few
+# bytes changed, and puts them back in place; so does its floor, into a
+# copy of its own. Both must leave the same image, and one that changed.
+echo "== putting back: d88put against its floor, $runs runs each"
+rm -rf put && mkdir -p put
+(cd put && "$d88cut" ../sample.d88 > /dev/null)
+for file in PROG PROG2 MUSIC; do
+  printf 'EDITED %s' "$file" | dd of="put/$file" bs=1 seek=300 conv=notrunc 2> /dev/null
+done
+cp sample.d88 put/put.d88
+cp sample.d88 put/floor.d88
+(cd put && "$d88put" put.d88 > put.stdout && "$put_floor" floor.d88 > floor.stdout)
+cmp put/put.d88 put/floor.d88
+cmp put/put.stdout put/floor.stdout
+if cmp -s sample.d88 put/put.d88; then
+  echo "d88put changed nothing: the edits did not reach the image" >&2
+  exit 1
+fi
+read -r put_median put_floor_median put_ratio < <(cd put && "$paired" "$runs" \
+  "$d88put" put.d88 -- "$put_floor" floor.d88)
+put_calls="$(cd put && calls put "$d88put" put.d88)"
+put_floor_calls="$(cd put && calls floor "$put_floor" floor.d88)"
+printf 'd88put %s, floor %s\n' "$(ms "$put_median")" "$(ms "$put_floor_median")"
+
+# The files d88cut cuts from the 16 MiB chain, put back unchanged: the plan
+# walks the chain as the cut does, and the whole file is written anew.
+echo "== putting back into the 16 MiB chain: d88put against cat"
+rm -rf put-chain && mkdir -p put-chain
+cp chain16.d88 put-chain/chain16.d88
+(cd put-chain && "$d88cut" chain16.d88 > /dev/null)
+(cd put-chain && hyperfine -N --style basic --warmup 2 --runs "$chain_runs" \
+  --export-csv ../put-chain.csv \
+  -n d88put-16 "$d88put chain16.d88" -n cat-16 "cat chain16.d88")
+put_chain16="$(median put-chain.csv d88put-16)"
+put_cat16="$(median put-chain.csv cat-16)"
+
 echo
 echo "Figures (the targets are goals, not checks):"
 printf '  sample, wall time:    d88cut %s, floor %s: %sx, the median of %s\n' \
@@ -66,3 +107,10 @@ printf '  16 MiB chain:         d88cut %s, cat %s: %sx (target 25x at most)\n' \
   "$(ms "$chain16")" "$(ms "$cat16")" "$(ratio "$chain16" "$cat16")"
 printf '  32 MiB chain:         d88cut %s: %sx the 16 MiB time (target 2.3x at most)\n' \
   "$(ms "$chain32")" "$(ratio "$chain32" "$chain16")"
+printf '  put, sample, in place: d88put %s, floor %s: %sx, the median of %s\n' \
+  "$(ms "$put_median")" "$(ms "$put_floor_median")" "$put_ratio" "$runs"
+printf '                        alternating pairs (target 1.20x at most)\n'
+printf '  put, system calls:    d88put %s, floor %s: %sx\n' \
+  "$put_calls" "$put_floor_calls" "$(ratio "$put_calls" "$put_floor_calls")"
+printf '  put, 16 MiB chain:    d88put %s, cat %s: %sx (target 25x at most)\n' \
+  "$(ms "$put_chain16")" "$(ms "$put_cat16")" "$(ratio "$put_chain16" "$put_cat16")"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
 
 namespace {
 
@@ -64,17 +65,52 @@ void AddWalks(D88Reader& reader, const CutRun& run,
   }
 }
 
+// The bytes the pieces write, as sorted, disjoint spans [first, second).
+std::vector<std::pair<int64_t, int64_t>> Written(
+    const std::vector<Piece>& pieces) {
+  std::vector<std::pair<int64_t, int64_t>> spans;
+  spans.reserve(pieces.size());
+  for (const Piece& piece : pieces) {
+    spans.emplace_back(piece.offset,
+                       piece.offset + static_cast<int64_t>(piece.bytes.size()));
+  }
+  std::sort(spans.begin(), spans.end());
+  std::vector<std::pair<int64_t, int64_t>> merged;
+  for (const auto& span : spans) {
+    if (!merged.empty() && span.first <= merged.back().second) {
+      merged.back().second = std::max(merged.back().second, span.second);
+    } else {
+      merged.push_back(span);
+    }
+  }
+  return merged;
+}
+
+// Adds the record headers of the walks that lie in bytes a piece writes;
+// the others cannot change. A hostile track's walk may pass a million
+// records, few or none of them under a sector's data.
 void AddWalkHeaders(D88Reader& reader,
                     const std::map<int64_t, std::pair<int32_t, int32_t>>& walks,
+                    const std::vector<std::pair<int64_t, int64_t>>& written,
                     std::vector<Guarded>& guarded) {
   const int64_t imageOffset = reader.GetImageOffset();
+  std::vector<D88RecordHeader> headers;
   for (const auto& [start, walk] : walks) {
     const auto& [track, count] = walk;
-    std::vector<D88RecordHeader> headers(static_cast<size_t>(count));
+    headers.resize(static_cast<size_t>(count));
     const int32_t read = reader.ReadRecordHeaders(track, headers.data(), count);
     for (int32_t i = 0; i < read; ++i) {
       const int64_t at = imageOffset + headers[static_cast<size_t>(i)].offset;
-      guarded.push_back({at, at + kSectorHeaderSize, track});
+      const int64_t end = at + kSectorHeaderSize;
+      // The first written span that ends after the header begins.
+      const auto span = std::upper_bound(
+          written.begin(), written.end(), at,
+          [](int64_t begin, const std::pair<int64_t, int64_t>& bytes) {
+            return begin < bytes.second;
+          });
+      if (span != written.end() && span->first < end) {
+        guarded.push_back({at, end, track});
+      }
     }
   }
 }
@@ -187,7 +223,7 @@ PutPlan PlanPut(D88Reader& reader, const std::vector<uint8_t>& image,
   for (const CutRun& run : runs) {
     AddWalks(reader, run, walks);
   }
-  AddWalkHeaders(reader, walks, guarded);
+  AddWalkHeaders(reader, walks, Written(pieces), guarded);
   std::sort(
       guarded.begin(), guarded.end(),
       [](const Guarded& a, const Guarded& b) { return a.begin < b.begin; });

@@ -7,13 +7,16 @@
 
 namespace {
 
-// Largest image start offset the reader can hold: offsets are int32_t.
-constexpr int32_t kMaxOffset = INT32_MAX;
+// The last image start whose header lies wholly before kMaxFileSize, the
+// first byte the reader never reads.
+constexpr int32_t kLastImageStart =
+    static_cast<int32_t>(D88Reader::kMaxFileSize) - kImageHeaderSize;
 
 }  // namespace
 
 // Every field not set here starts at zero; in particular the track table is
-// all zeros, so no track can be found before a selection has succeeded.
+// all zeros, so no track can be found before a selection has succeeded. An
+// image offset of -1 is "no image selected", as after a failed selection.
 D88Reader::D88Reader()
     : file(nullptr),
       reserved(-1),
@@ -22,7 +25,7 @@ D88Reader::D88Reader()
       lastSector(16),
       imageOffsets(),
       diskSize(0),
-      imageOffset(0),
+      imageOffset(-1),
       trackOffsets(),
       mediaType(-1),
       writeProtect(-1),
@@ -88,9 +91,9 @@ bool D88Reader::Open(const char* path) {
     }
     const int32_t size = ReadLe32(header + kDiskSizeOffset);
     ++imageCount;
-    // A start offset past 2 GiB cannot be held, so the image whose size would
-    // lead there is the last one indexed.
-    if (size < 0 || size > kMaxOffset - offset) {
+    // A header that reaches the 2 GiB mark cannot be read on every platform,
+    // so the image whose size would lead there is the last one indexed.
+    if (size < 0 || size > kLastImageStart - offset) {
       break;
     }
     offset += size;

@@ -49,6 +49,37 @@ TEST_F(CutFileTest, OutputThatCannotBeCreatedIsAFailure) {
   EXPECT_EQ(outFile, nullptr);
 }
 
+// A cut of no bytes reads only what it skips: it writes an empty file, and
+// announces it, when that brings a sector, and nothing otherwise.
+TEST_F(CutFileTest, ZeroLengthWritesAnEmptyFileOnlyWhenASectorArrives) {
+  struct Case {
+    const char* what;
+    int32_t track, skip;
+    bool written;
+  };
+  const Case cases[] = {
+      {"nothing to read", 0, 0, false},
+      {"a sector skipped", 0, 256, true},
+      {"part of a sector skipped", 0, 100, true},
+      {"a sector skipped on an absent track", 100, 256, false},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.what);
+    const std::string out = dir.File("out");
+    std::filesystem::remove(out);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(CutFile(out.c_str(), test.track, test.track / 2, test.track % 2,
+                      1, 1, test.skip, 0),
+              test.written);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              test.written ? "cutting ... " + out + "\n" : "");
+    EXPECT_EQ(std::filesystem::exists(out), test.written);
+    if (test.written) {
+      EXPECT_EQ(std::filesystem::file_size(out), 0u);
+    }
+  }
+}
+
 TEST_F(CutFileTest, RefusesRangesOutsideTheBuffer) {
   struct Case {
     int32_t skip, length;

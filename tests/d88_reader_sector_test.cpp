@@ -123,6 +123,13 @@ TEST_F(SectorTest, ReadSectorsFollowsTheSectorRange) {
   ImageBuilder builder = d88image::Make2DImage();
   // A last track in the table, to show that a run cannot wrap past it.
   builder.AddTrack(163, MakeTrack(81, 1));
+  // A track of 256 sectors, R 0 to 255: the widest a run's walk can look
+  // for at once.
+  builder.AddTrack(161, MakeTrack(80, 1, 256, 1, 0));
+  // A record with the largest size code a run takes.
+  std::vector<SectorRecord> large = MakeTrack(81, 0, 1);
+  large[0].n = 23;
+  builder.AddTrack(162, large);
   Load(builder.Build());
   struct Case {
     const char* what;
@@ -161,6 +168,10 @@ TEST_F(SectorTest, ReadSectorsFollowsTheSectorRange) {
        0,
        256,
        {}},
+      {"all of R 0 to 255 of one track", 0, 255, 161, 80, 1, 0, 1, 256 * 256,
+       Sectors(Range(80, 1, 0, 255))},
+      {"size code 23: chunks of 1 GiB, the last one cut to the length", 1, 16,
+       162, 81, 0, 1, 23, 256, Sectors({{81, 0, 1}})},
       {"size code too large", 1, 16, 19, 9, 1, 1, 24, 256, {}},
       {"negative size code", 1, 16, 19, 9, 1, 1, -1, 256, {}},
   };
@@ -175,6 +186,24 @@ TEST_F(SectorTest, ReadSectorsFollowsTheSectorRange) {
     EXPECT_EQ(buffer.Head(got), test.expected);
     EXPECT_TRUE(buffer.UntouchedFrom(got));
   }
+}
+
+// A reader never given a sector range wraps runs from R 16 to R 1 of the
+// next track index, as the disks d88cut reads are numbered.
+TEST_F(SectorTest, RunsWrapFrom16To1UntilToldOtherwise) {
+  // R 0 and R 17 on both tracks, so that another range would read on, or
+  // wrap to a sector that is there.
+  ImageBuilder builder = d88image::Make2DImage();
+  builder.ReplaceTrack(19, MakeTrack(9, 1, 18, 1, 0));
+  builder.ReplaceTrack(20, MakeTrack(10, 0, 18, 1, 0));
+  Load(builder.Build());
+  GuardedBuffer buffer(768);
+  EXPECT_EQ(reader.ReadSectors(19, 9, 1, 15, 1, buffer.Data(), 768), 768);
+  EXPECT_EQ(buffer.Head(768), Sectors({{9, 1, 15}, {9, 1, 16}, {10, 0, 1}}));
+  int32_t at[4] = {19, 9, 1, 16};
+  reader.NextSector(at[0], at[1], at[2], at[3]);
+  EXPECT_EQ(std::vector<int32_t>(at, at + 4),
+            std::vector<int32_t>({20, 10, 0, 1}));
 }
 
 TEST_F(SectorTest, RunsStopAtDamage) {
@@ -496,7 +525,10 @@ TEST_F(SectorTest, RecordHeadersWalkAsTheIdListDoes) {
 }
 
 TEST_F(SectorTest, TrackOffsetsAreTheSelectedImagesEntries) {
-  Bytes file = ImageBuilder().AddTrack(2, MakeTrack(1, 0, 1)).Build();
+  // A media type that is not 0, so that an index past the table, which
+  // would read what lies after it, gives something other than 0.
+  Bytes file =
+      ImageBuilder().SetMediaType(0x20).AddTrack(2, MakeTrack(1, 0, 1)).Build();
   d88image::PutLe32(file, 32 + 4 * 7, 0xFFFFFFF0u);
   Load(file);
   EXPECT_EQ(reader.GetTrackOffset(2), 688);
@@ -552,7 +584,14 @@ TEST_F(SectorTest, NothingIsReadWithoutASelection) {
     EXPECT_EQ(reader.ReadSector(19, 9, 1, 1, 1, buffer.Data(), 256), 0);
     EXPECT_EQ(reader.ReadSectors(19, 9, 1, 1, 1, buffer.Data(), 1024), 0);
     EXPECT_EQ(reader.ReadSectorIds(19, buffer.Data(), 64), 0);
+    D88RecordHeader header{};
+    header.offset = 688;
+    header.dataSize = 256;
+    EXPECT_EQ(reader.ReadRecordData(header, buffer.Data(), 256), 0);
     EXPECT_TRUE(buffer.UntouchedFrom(0));
+    D88SectorLocation where{};
+    EXPECT_FALSE(reader.LocateSector(19, 9, 1, 1, 1, where));
+    EXPECT_EQ(where.stop, D88Stop::kNoImage);
   };
   expectNothing("new reader");
   ASSERT_TRUE(reader.Open(path.c_str()));

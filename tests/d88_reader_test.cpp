@@ -8,8 +8,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "d88_image_writer.h"
 #include "scratch_dir.h"
@@ -18,6 +21,26 @@ namespace {
 
 using d88image::Bytes;
 using d88image::ImageBuilder;
+
+// Counts this process's open file descriptors, or -1 where that cannot be
+// seen.
+int OpenDescriptors() {
+#ifdef _WIN32
+  // Windows handles are not file descriptors listed in /proc.
+  return -1;
+#endif
+  std::error_code error;
+  std::filesystem::directory_iterator fds("/proc/self/fd", error);
+  if (error) {
+    return -1;
+  }
+  int count = 0;
+  for (auto it = fds; it != std::filesystem::directory_iterator();
+       it.increment(error)) {
+    ++count;
+  }
+  return count;
+}
 
 class ReaderTest : public testing::Test {
  protected:
@@ -39,6 +62,22 @@ class ReaderTest : public testing::Test {
       image.resize(diskSize, 0);
     }
     return image;
+  }
+
+  // Writes a sparse file that holds `pieces`, each at its offset, and zeros
+  // between them. Streams take 64-bit offsets where a long has 32 bits.
+  static void WriteSparse(
+      const std::string& path,
+      const std::vector<std::pair<int64_t, Bytes>>& pieces) {
+    std::fstream out(path, std::ios::binary | std::ios::in | std::ios::out |
+                               std::ios::trunc);
+    for (const auto& [offset, bytes] : pieces) {
+      out.seekp(offset);
+      out.write(reinterpret_cast<const char*>(bytes.data()),
+                static_cast<std::streamsize>(bytes.size()));
+    }
+    out.close();
+    ASSERT_FALSE(out.fail()) << path;
   }
 
   d88test::ScratchDir dir;
@@ -66,6 +105,12 @@ TEST_F(ReaderTest, NameAndMediaTypeComeFromTheHeader) {
       // The name ends at its first NUL.
       {{'D', 'I', 'S', 'K', '1', 0, 'X', 'Y'}, 0x10, "DISK1", 16},
       {{0}, 0x20, "", 32},
+      // Control bytes are text like any other; only NUL ends the name.
+      {{'A', 0x01, 'B', 0x1F},
+       0x00,
+       "A\x01"
+       "B\x1F",
+       0},
       // 8-bit text is copied as bytes; 0xFF is a media type, not -1.
       {{0x83, 0x51, 0x81, 0x5B, 0x83, 0x80},
        0xFF,
@@ -186,6 +231,42 @@ TEST_F(ReaderTest, IndexingStopsBeforeTheOffsetOverflows) {
   }
 }
 
+// The index reads a header only where all its 688 bytes lie before the
+// 2 GiB mark, which no read of the reader passes on any platform: a header
+// there is not an image, even where the file goes on and a seek could get
+// there.
+TEST_F(ReaderTest, NoHeaderReachingThe2GiBMarkIsIndexed) {
+  struct Case {
+    int64_t thirdStart;
+    int32_t count;
+  };
+  constexpr int64_t kMark = 0x7FFFFFFF;
+  const Case cases[] = {
+      {kMark - 688 - 1, 3},
+      {kMark - 688, 3},  // its last byte is the last one before the mark
+      {kMark - 687, 2},
+      {kMark, 2},
+  };
+  constexpr int64_t kSecondStart = 0x7FFFF000;
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.thirdStart);
+    const std::string path = dir.File("huge");
+    const Bytes second =
+        Named("SECOND", static_cast<uint32_t>(test.thirdStart - kSecondStart));
+    WriteSparse(path,
+                {{0, Named("FIRST", kSecondStart)},
+                 {kSecondStart, Bytes(second.begin(), second.begin() + 688)},
+                 {test.thirdStart, Named("THIRD")}});
+
+    ASSERT_TRUE(reader.Open(path.c_str()));
+    EXPECT_EQ(reader.GetImageCount(), test.count);
+    EXPECT_EQ(reader.SelectImage(2), test.count == 3);
+    EXPECT_STREQ(reader.GetDiskName(), test.count == 3 ? "THIRD" : "");
+    ASSERT_TRUE(reader.Open(nullptr));
+    std::filesystem::remove(path);
+  }
+}
+
 TEST_F(ReaderTest, FirstImageWithHugeSizeIsStillCounted) {
   for (uint32_t size : {0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu}) {
     SCOPED_TRACE(size);
@@ -216,19 +297,27 @@ TEST_F(ReaderTest, WithoutAFileNothingChanges) {
   // A new reader: nothing selected, nothing to select.
   EXPECT_EQ(reader.GetImageCount(), 0);
   EXPECT_EQ(reader.GetMediaType(), -1);
+  EXPECT_EQ(reader.GetWriteProtect(), -1);
+  EXPECT_EQ(reader.GetImageOffset(), -1);
   EXPECT_EQ(reader.GetDiskSize(), 0);
   EXPECT_STREQ(reader.GetDiskName(), "");
   EXPECT_EQ(reader.GetReserved(), -1);
   EXPECT_FALSE(reader.SelectImage(0));
   EXPECT_FALSE(reader.SelectImage(-1));
 
-  // After a close the last name stays, and selecting cannot clear it.
-  ASSERT_TRUE(reader.Open(Write(Named("KEPT")).c_str()));
+  // After a close the last name stays, and selecting cannot clear it; the
+  // header's bytes that say what the image is are gone.
+  ASSERT_TRUE(reader.Open(
+      Write(ImageBuilder().SetName("KEPT").SetWriteProtect(0x10).Build())
+          .c_str()));
   ASSERT_TRUE(reader.SelectImage(0));
+  ASSERT_EQ(reader.GetWriteProtect(), 0x10);
   EXPECT_TRUE(reader.Open(nullptr));
   EXPECT_TRUE(reader.Open(nullptr));
   EXPECT_EQ(reader.GetImageCount(), 0);
   EXPECT_EQ(reader.GetMediaType(), -1);
+  EXPECT_EQ(reader.GetWriteProtect(), -1);
+  EXPECT_EQ(reader.GetImageOffset(), -1);
   EXPECT_STREQ(reader.GetDiskName(), "KEPT");
   for (int32_t index : {0, -1}) {
     EXPECT_FALSE(reader.SelectImage(index));
@@ -240,9 +329,12 @@ TEST_F(ReaderTest, WithoutAFileNothingChanges) {
 TEST_F(ReaderTest, DirectoryIsNotAnImageFile) {
   // Some systems open a directory for reading; the reader refuses it as a
   // file that cannot be opened, with the system's reason in errno.
+  // It keeps no descriptor open.
+  const int before = OpenDescriptors();
   errno = 0;
   EXPECT_FALSE(reader.Open(dir.Path().string().c_str()));
   EXPECT_NE(errno, 0);
+  EXPECT_EQ(OpenDescriptors(), before);
   EXPECT_EQ(reader.GetImageCount(), 0);
   EXPECT_FALSE(reader.SelectImage(0));
 }
@@ -256,26 +348,6 @@ TEST_F(ReaderTest, FailedOpenLeavesTheReaderClosed) {
   EXPECT_EQ(reader.GetMediaType(), -1);
   EXPECT_FALSE(reader.SelectImage(0));
   EXPECT_STREQ(reader.GetDiskName(), "OLD");
-}
-
-// Counts this process's open file descriptors, or -1 where that cannot be
-// seen.
-int OpenDescriptors() {
-#ifdef _WIN32
-  // Windows handles are not file descriptors listed in /proc.
-  return -1;
-#endif
-  std::error_code error;
-  std::filesystem::directory_iterator fds("/proc/self/fd", error);
-  if (error) {
-    return -1;
-  }
-  int count = 0;
-  for (auto it = fds; it != std::filesystem::directory_iterator();
-       it.increment(error)) {
-    ++count;
-  }
-  return count;
 }
 
 TEST_F(ReaderTest, ReopenClosesTheOldFileAndKeepsTheName) {
@@ -303,6 +375,29 @@ TEST_F(ReaderTest, ReopenClosesTheOldFileAndKeepsTheName) {
   EXPECT_STREQ(reader.GetDiskName(), "THIRD");
   ASSERT_TRUE(reader.Open(nullptr));
   EXPECT_EQ(OpenDescriptors(), before);
+}
+
+// A reopen drops what the reader held of the old file: until the next
+// selection, reads go through the old image's track table, but they read
+// the new file's bytes.
+TEST_F(ReaderTest, ReadsAfterAReopenComeFromTheNewFile) {
+  std::vector<d88image::SectorRecord> blank = d88image::MakeTrack(9, 1);
+  for (d88image::SectorRecord& record : blank) {
+    record.data.assign(record.data.size(), 0x77);
+  }
+  ImageBuilder changed = d88image::Make2DImage();
+  changed.ReplaceTrack(19, blank);
+  const std::string first = Write(d88image::Make2DImage().Build());
+  const std::string second = Write(changed.Build());
+  uint8_t sector[256] = {};
+  ASSERT_TRUE(reader.Open(first.c_str()));
+  ASSERT_TRUE(reader.SelectImage(0));
+  ASSERT_EQ(reader.ReadSector(19, 9, 1, 1, 1, sector, 256), 256);
+  ASSERT_EQ(Bytes(sector, sector + 256), d88image::SectorData(9, 1, 1, 256));
+
+  ASSERT_TRUE(reader.Open(second.c_str()));
+  EXPECT_EQ(reader.ReadSector(19, 9, 1, 2, 1, sector, 256), 256);
+  EXPECT_EQ(Bytes(sector, sector + 256), Bytes(256, 0x77));
 }
 
 }  // namespace

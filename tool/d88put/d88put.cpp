@@ -48,6 +48,15 @@ bool ReadWhole(const char* path, std::vector<uint8_t>& bytes) {
   if (file == nullptr) {
     return false;
   }
+  // Room for the whole file at once, where its size can be told: growing
+  // the buffer as it fills would copy a large image over and over.
+  if (std::fseek(file, 0, SEEK_END) == 0) {
+    const long size = std::ftell(file);
+    if (size > 0) {
+      bytes.reserve(static_cast<size_t>(size));
+    }
+    std::rewind(file);
+  }
   uint8_t chunk[65536];
   size_t got = 0;
   while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
