@@ -93,6 +93,16 @@ void AddWalkHeaders(D88Reader& reader,
                     const std::map<int64_t, std::pair<int32_t, int32_t>>& walks,
                     const std::vector<std::pair<int64_t, int64_t>>& written,
                     std::vector<Guarded>& guarded) {
+  if (written.empty()) {
+    return;
+  }
+  // Most headers lie nowhere near the bytes written: a walk through a long
+  // chain of records passes a million before its sectors.
+  const int64_t lowest = written.front().first;
+  int64_t highest = 0;
+  for (const auto& bytes : written) {
+    highest = std::max(highest, bytes.second);
+  }
   const int64_t imageOffset = reader.GetImageOffset();
   std::vector<D88RecordHeader> headers;
   for (const auto& [start, walk] : walks) {
@@ -102,6 +112,9 @@ void AddWalkHeaders(D88Reader& reader,
     for (int32_t i = 0; i < read; ++i) {
       const int64_t at = imageOffset + headers[static_cast<size_t>(i)].offset;
       const int64_t end = at + kSectorHeaderSize;
+      if (end <= lowest || at >= highest) {
+        continue;
+      }
       // The first written span that ends after the header begins.
       const auto span = std::upper_bound(
           written.begin(), written.end(), at,

@@ -41,7 +41,11 @@ std::string CatalogFolder() {
 }  // namespace
 
 void StartLocale() {
-  std::setlocale(LC_ALL, "");
+  // Only what the words need: the language of the messages, and the
+  // character set they are written in. The other categories would cost a
+  // file each to load, and change nothing the programs print.
+  std::setlocale(LC_CTYPE, "");
+  std::setlocale(LC_MESSAGES, "");
   const std::string folder = CatalogFolder();
   if (!folder.empty()) {
     bindtextdomain(kDomain, folder.c_str());
