@@ -22,7 +22,7 @@ TEST(JsonWriterTest, StringsAreEscapedAsAJsonLibraryEscapesThem) {
       "plain ASCII ~",
       "quote \" backslash \\ slash /",
       std::string("controls \b\f\n\r\t \x01 \x1F \x7F end"),
-      std::string("a NUL \0 inside", 15),
+      std::string("a NUL \0 inside", 14),
       "\xE3\x82\xB5\xE3\x83\xB3\xE3\x83\x97\xE3\x83\xAB (kana)",
       "\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x92\xBE (2, 3 and 4 bytes)",
       "\xFF stray \x80 bytes \xC3",

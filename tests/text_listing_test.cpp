@@ -241,8 +241,10 @@ TEST(TextListingTest, MediaTypes) {
 }
 
 TEST(TextListingTest, HexRowsAreThoseOfHexdumpC) {
-  std::vector<uint8_t> bytes;
-  for (int i = 0; i < 21; ++i) bytes.push_back(static_cast<uint8_t>(0x19 + i));
+  std::vector<uint8_t> bytes(21);
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    bytes[i] = static_cast<uint8_t>(0x19 + i);
+  }
   bytes[20] = 0xFF;
   EXPECT_EQ(HexRows(bytes.data(), bytes.size()),
             (std::vector<std::string>{
