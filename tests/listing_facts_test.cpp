@@ -13,6 +13,7 @@
 
 #include "d88_image_writer.h"
 #include "json_listing.h"
+#include "listing_fixture.h"
 #include "scratch_dir.h"
 #include "text_listing.h"
 
@@ -22,43 +23,9 @@ using d88image::Bytes;
 using d88image::ImageBuilder;
 using d88image::MakeTrack;
 using d88image::SectorRecord;
+using d88test::NoteKinds;
 
-class ListingFactsTest : public testing::Test {
- protected:
-  ListingFacts Gather(const Bytes& file) {
-    path = dir.File("image" + std::to_string(files++) + ".d88");
-    EXPECT_TRUE(d88image::WriteFile(path, file));
-    EXPECT_TRUE(reader.Open(path.c_str()));
-    return GatherFacts(reader);
-  }
-
-  // The text d88ls prints for `facts`.
-  std::string Text(const ListingFacts& facts) {
-    const std::string out = dir.File("listing.txt");
-    std::FILE* file = std::fopen(out.c_str(), "wb");
-    EXPECT_NE(file, nullptr);
-    PrintText(Words::English(), facts, "image.d88", file);
-    std::fclose(file);
-    const Bytes bytes = d88image::ReadFile(out);
-    return std::string(bytes.begin(), bytes.end());
-  }
-
-  d88test::ScratchDir dir;
-  std::string path;
-  int files = 0;
-  D88Reader reader;
-};
-
-// The note kinds of each listed track.
-std::map<int32_t, std::vector<std::string>> NoteKinds(const ImageFacts& image) {
-  std::map<int32_t, std::vector<std::string>> kinds;
-  for (const TrackFacts& track : image.tracks) {
-    for (const TrackNote& note : track.notes) {
-      kinds[track.track].push_back(NoteWord(note.kind));
-    }
-  }
-  return kinds;
-}
+class ListingFactsTest : public d88test::ListingTest {};
 
 TEST_F(ListingFactsTest, NotesTellDamagedTracksFromSoundOnes) {
   std::vector<SectorRecord> shortData = MakeTrack(1, 0, 4);

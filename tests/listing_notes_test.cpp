@@ -18,6 +18,7 @@
 #include "d88_image_writer.h"
 #include "json_listing.h"
 #include "listing_facts.h"
+#include "listing_fixture.h"
 #include "scratch_dir.h"
 #include "text_listing.h"
 #include "words.h"
@@ -28,43 +29,12 @@ using d88image::Bytes;
 using d88image::ImageBuilder;
 using d88image::MakeTrack;
 using d88image::SectorRecord;
+using d88test::NoteKinds;
 using Json = nlohmann::json;
 
-class ListingNotesTest : public testing::Test {
- protected:
-  ListingFacts Gather(const Bytes& file) {
-    const std::string path = dir.File("image" + std::to_string(files++));
-    EXPECT_TRUE(d88image::WriteFile(path, file));
-    EXPECT_TRUE(reader.Open(path.c_str()));
-    return GatherFacts(reader);
-  }
-
-  std::string Text(const ListingFacts& facts) {
-    const std::string out = dir.File("listing.txt");
-    std::FILE* file = std::fopen(out.c_str(), "wb");
-    EXPECT_NE(file, nullptr);
-    PrintText(Words::English(), facts, "image.d88", file);
-    std::fclose(file);
-    const Bytes bytes = d88image::ReadFile(out);
-    return std::string(bytes.begin(), bytes.end());
-  }
-
-  d88test::ScratchDir dir;
-  int files = 0;
-  D88Reader reader;
-};
+class ListingNotesTest : public d88test::ListingTest {};
 
 using Notes = std::map<int32_t, std::vector<std::string>>;
-
-Notes NoteKinds(const ImageFacts& image) {
-  Notes kinds;
-  for (const TrackFacts& track : image.tracks) {
-    for (const TrackNote& note : track.notes) {
-      kinds[track.track].push_back(NoteWord(note.kind));
-    }
-  }
-  return kinds;
-}
 
 // The 2D sample layout with `change` applied.
 Bytes Sample(const std::function<void(ImageBuilder&)>& change) {
