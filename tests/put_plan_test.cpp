@@ -201,6 +201,18 @@ TEST_F(PutPlanTest, BytesWhereTheImageHasNoSectorAreRefused) {
   // A file for a cut that reads nothing here.
   EXPECT_EQ(Plan({{"MUSIC", Bytes(3072, 0)}}).problem.refusal,
             PutRefusal::kNoSector);
+  // A run that reads only part of its first sector cuts nothing (d88cut
+  // writes no file for it), so nothing goes back through it either.
+  ImageBuilder partial = d88image::Make2DImage();
+  std::vector<SectorRecord> track44 = MakeTrack(22, 0);
+  track44[0].data.resize(100);
+  partial.ReplaceTrack(44, track44);
+  Load(partial.Build());
+  Bytes music(3072, 0);
+  music[0] = 1;
+  const PutPlan partialPlan = Plan({{"MUSIC", music}});
+  EXPECT_EQ(partialPlan.problem.refusal, PutRefusal::kNoSector);
+  EXPECT_EQ(partialPlan.problem.run.map.stop, D88Stop::kShortData);
   // No image at all.
   Load(Bytes(100, 0));
   EXPECT_EQ(Plan({{"PROG", Bytes(24576, 0)}}).problem.refusal,
