@@ -149,6 +149,11 @@ TEST_F(D88PutTest, RefusalsChangeNothingAndLeaveNothingBehind) {
        {{"PROG2", Bytes(100, 1)}},
        {"d88put", "a.d88"},
        "d88put: PROG2 is 100 bytes, but d88cut cuts 24576 bytes for it\n"},
+      {"a file longer than its cut",
+       sample,
+       {{"PROG2", Bytes(1000000, 1)}},
+       {"d88put", "a.d88"},
+       "d88put: PROG2 is 1000000 bytes, but d88cut cuts 24576 bytes for it\n"},
       {"bytes where the image has no sector",
        Damaged(),
        {{"PROG", beyond}},
@@ -203,6 +208,62 @@ TEST_F(D88PutTest, RefusalsChangeNothingAndLeaveNothingBehind) {
     EXPECT_EQ(Read("a.d88"), test.image);
     EXPECT_EQ(Names(), names);
   }
+}
+
+// A folder, a device or a pipe by one of the cut files' names is refused
+// before it is read: reading a pipe would wait for a writer, and /dev/zero
+// would fill the memory.
+TEST_F(D88PutTest, NamesThatAreNotFilesAreRefusedBeforeTheyAreRead) {
+  struct Case {
+    const char* what;
+    void (*make)(const fs::path& path);
+    std::string err;
+  };
+  const Case cases[] = {
+      {"a folder", [](const fs::path& path) { fs::create_directory(path); },
+       "d88put: cannot read PROG: Is a directory\n"},
+      {"a device",
+       [](const fs::path& path) { fs::create_symlink("/dev/zero", path); },
+       "d88put: cannot read PROG: it is not a regular file\n"},
+      {"a pipe",
+       [](const fs::path& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); },
+       "d88put: cannot read PROG: it is not a regular file\n"},
+  };
+  const Bytes image = d88image::Make2DImage().Build();
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.what);
+    fs::remove_all(dir.Path());
+    fs::create_directories(dir.Path());
+    Write("a.d88", image);
+    test.make(dir.Path() / "PROG");
+    const ProcessResult result = Run({"d88put", "a.d88"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, test.err);
+    EXPECT_EQ(Read("a.d88"), image);
+  }
+}
+
+// A run that ends in part of a sector: the whole sectors and the bytes of
+// the next are counted each in its own number.
+TEST_F(D88PutTest, DryRunCountsSectorsAndBytesApart) {
+  ImageBuilder image = d88image::Make2DImage();
+  std::vector<SectorRecord> track19 = MakeTrack(9, 1);
+  track19[1].data.resize(128);
+  image.ReplaceTrack(19, track19);
+  std::vector<SectorRecord> track44 = MakeTrack(22, 0);
+  track44[1].data.resize(1);
+  image.ReplaceTrack(44, track44);
+  Write("a.d88", image.Build());
+  ASSERT_EQ(Cut("a.d88").exitCode, 0);
+  const ProcessResult dry = Run({"d88put", "--dry-run", "a.d88"});
+  EXPECT_EQ(dry.exitCode, 0) << dry.err;
+  EXPECT_EQ(dry.out,
+            "would put ... PROG: 1 sector and 128 bytes of the next, as they "
+            "are (nothing changes)\n"
+            "would put ... PROG2: 96 sectors, as they are (nothing changes)\n"
+            "would put ... MUSIC: 1 sector and 1 byte of the next, as they "
+            "are (nothing changes)\n"
+            "dry run: a.d88 is not written\n");
 }
 
 TEST_F(D88PutTest, ForcePutsIntoAWriteProtectedImageAndKeepsTheFlag) {

@@ -1,8 +1,10 @@
 #include "d88put.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -42,36 +44,78 @@ int Fail(const std::string& message) {
   return 1;
 }
 
-// The whole of a file; false with errno set when it cannot be read.
-bool ReadWhole(const char* path, std::vector<uint8_t>& bytes) {
+// Why a file cannot be read: errno, or that it is no regular file.
+struct ReadError {
+  int error = 0;
+  bool notAFile = false;
+};
+
+// A regular file's bytes, at most `limit` + 1 of them: a longer file is
+// only told apart as too long, and `size` says how long it is. A folder,
+// a device or a pipe is refused before it is opened: opening a pipe waits
+// for a writer, and a device such as /dev/zero never ends.
+bool ReadFile(const char* path, int64_t limit, std::vector<uint8_t>& bytes,
+              int64_t& size, ReadError& why) {
+  // Where the type cannot be told (no such file, say), opening the file
+  // tells why in errno's words, as on every other failure.
+  std::error_code code;
+  const std::filesystem::file_status status =
+      std::filesystem::status(path, code);
+  if (!code && std::filesystem::exists(status)) {
+    if (std::filesystem::is_directory(status)) {
+      why.error = EISDIR;
+      return false;
+    }
+    if (!std::filesystem::is_regular_file(status)) {
+      why.notAFile = true;
+      return false;
+    }
+  }
+  errno = 0;
   std::FILE* file = std::fopen(path, "rb");
   if (file == nullptr) {
+    why.error = errno;
     return false;
   }
-  // Room for the whole file at once, where its size can be told: growing
-  // the buffer as it fills would copy a large image over and over.
+  // Room for the file at once where its size can be told: growing the
+  // buffer as it fills would copy a large image over and over.
+  int64_t told = -1;
   if (std::fseek(file, 0, SEEK_END) == 0) {
-    const long size = std::ftell(file);
-    if (size > 0) {
-      bytes.reserve(static_cast<size_t>(size));
-    }
+    told = std::ftell(file);
     std::rewind(file);
+  }
+  if (told > 0) {
+    bytes.reserve(static_cast<size_t>(std::min(told, limit + 1)));
   }
   uint8_t chunk[65536];
   size_t got = 0;
+  size = 0;
   while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
-    bytes.insert(bytes.end(), chunk, chunk + got);
+    const int64_t room = limit + 1 - static_cast<int64_t>(bytes.size());
+    bytes.insert(bytes.end(), chunk,
+                 chunk + std::min<int64_t>(room, static_cast<int64_t>(got)));
+    size += static_cast<int64_t>(got);
+    if (size > limit && told >= size) {
+      size = told;
+      break;
+    }
   }
   const bool failed = std::ferror(file) != 0;
   const int error = errno;
   std::fclose(file);
-  errno = failed ? (error != 0 ? error : EIO) : 0;
+  why.error = failed ? (error != 0 ? error : EIO) : 0;
   return !failed;
 }
 
-const char* Reason(int error) {
-  return std::strerror(error != 0 ? error : EIO);
+std::string Reason(const Words& words, const ReadError& why) {
+  if (why.notAFile) {
+    return words.Tr("it is not a regular file");
+  }
+  return std::strerror(why.error != 0 ? why.error : EIO);
 }
+
+// A cut file may be no longer than its cut, and an image as long as it is.
+constexpr int64_t kAnyLength = INT64_MAX - 1;
 
 }  // namespace
 
@@ -120,38 +164,52 @@ int RunD88Put(int argc, char* argv[]) {
   }
   const char* target = output != nullptr ? output : image;
 
-  // The edited files: those of the cut table that are here.
+  // The edited files: those of the cut table that are here. One longer
+  // than its cut is refused as being of the wrong size, with its own size.
   std::vector<PutFile> files;
+  std::vector<int64_t> sizes;
   for (const CutEntry& cut : kCutTable) {
     PutFile file;
     file.name = cut.name;
-    errno = 0;
-    if (!ReadWhole(cut.name, file.bytes)) {
-      if (errno == ENOENT) {
+    int64_t size = 0;
+    ReadError why;
+    if (!ReadFile(cut.name, cut.length, file.bytes, size, why)) {
+      if (why.error == ENOENT) {
         continue;
       }
-      return Fail(
-          Format(words.Tr("cannot read %s: %s"), cut.name, Reason(errno)));
+      return Fail(Format(words.Tr("cannot read %s: %s"), cut.name,
+                         Reason(words, why).c_str()));
     }
     files.push_back(std::move(file));
+    sizes.push_back(size);
   }
 
   static D88Reader reader;
   errno = 0;
   if (!reader.Open(image)) {
-    return Fail(Format(words.Tr("cannot open %s: %s"), image, Reason(errno)));
+    return Fail(Format(words.Tr("cannot open %s: %s"), image,
+                       std::strerror(errno != 0 ? errno : EIO)));
   }
   std::vector<uint8_t> bytes;
-  errno = 0;
-  if (!ReadWhole(image, bytes)) {
+  int64_t imageSize = 0;
+  ReadError why;
+  if (!ReadFile(image, kAnyLength, bytes, imageSize, why)) {
     reader.Open(nullptr);
-    return Fail(Format(words.Tr("cannot read %s: %s"), image, Reason(errno)));
+    return Fail(Format(words.Tr("cannot read %s: %s"), image,
+                       Reason(words, why).c_str()));
   }
   const PutPlan plan = PlanPut(reader, bytes, files, force);
   if (plan.Refused()) {
-    const std::string why = RefusalText(words, plan.problem, image, reader);
+    PutProblem problem = plan.problem;
+    for (size_t i = 0; i < files.size(); ++i) {
+      if (problem.refusal == PutRefusal::kWrongSize &&
+          problem.file == files[i].name) {
+        problem.size = sizes[i];
+      }
+    }
+    const std::string text = RefusalText(words, problem, image, reader);
     reader.Open(nullptr);
-    return Fail(why);
+    return Fail(text);
   }
   // Windows replaces no file that is open.
   reader.Open(nullptr);

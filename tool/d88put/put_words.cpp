@@ -104,13 +104,13 @@ std::string RefusalText(const Words& words, const PutProblem& problem,
 
 std::string DryRunText(const Words& words, const PutSummary& file) {
   std::string sectors =
-      file.partialBytes > 0
-          ? Format(words.TrN("%d sector and %d byte of the next",
-                             "%d sectors and %d bytes of the next",
-                             file.partialBytes),
-                   file.sectors, file.partialBytes)
-          : Format(words.TrN("%d sector", "%d sectors", file.sectors),
-                   file.sectors);
+      Format(words.TrN("%d sector", "%d sectors", file.sectors), file.sectors);
+  if (file.partialBytes > 0) {
+    sectors =
+        Format(words.TrN("%s and %d byte of the next",
+                         "%s and %d bytes of the next", file.partialBytes),
+               sectors.c_str(), file.partialBytes);
+  }
   if (file.changed == 0) {
     return Format(words.Tr("%s: %s, as they are (nothing changes)"),
                   file.name.c_str(), sectors.c_str());
