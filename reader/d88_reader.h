@@ -287,6 +287,7 @@ class D88READER_EXPORT D88Reader {
   // read with one seek. A record's data (at most 65,535 bytes) always fits.
   static constexpr int32_t kWindowSize = 65536;
 
+  struct FoundRecord;
   struct RecordHeader;
   struct Walk;
 
@@ -310,6 +311,11 @@ class D88READER_EXPORT D88Reader {
   // Starts a walk at the first record of `track`; kNone, or why the track
   // cannot be walked.
   D88Stop StartWalk(int32_t track, Walk& walk) const;
+  // One walk of `track` from its first record: for k below `count`, the
+  // first record with the ID C H (r + k) N goes into found[k]. Returns how
+  // the walk ended; kNone when it found them all, at the last one found.
+  D88SectorLocation FindRecords(int32_t track, int32_t c, int32_t h, int32_t r,
+                                int32_t n, int32_t count, FoundRecord* found);
   // The search ReadSector makes: the first record with the ID, or why the
   // walk ended without it.
   bool Search(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n,

@@ -31,6 +31,15 @@ struct D88Reader::RecordHeader {
   int64_t data;   // file position of the data
 };
 
+// The first record a walk found with one of the IDs it looked for.
+struct D88Reader::FoundRecord {
+  bool found = false;
+  int64_t data;    // file position of its data
+  int32_t size;    // its data bytes
+  int32_t claims;  // the records its track claims to hold
+  int32_t index;   // its position in the track, from 0
+};
+
 void D88Reader::DropWindow() {
   windowStart = -1;
   windowLength = 0;
@@ -194,45 +203,65 @@ bool D88Reader::LocateTrack(int32_t track, D88SectorLocation& where) {
   return true;
 }
 
-bool D88Reader::Search(int32_t track, int32_t c, int32_t h, int32_t r,
-                       int32_t n, D88SectorLocation& where) {
+D88SectorLocation D88Reader::FindRecords(int32_t track, int32_t c, int32_t h,
+                                         int32_t r, int32_t n, int32_t count,
+                                         FoundRecord* found) {
   Walk walk;
-  where = NoLocation(StartWalk(track, walk));
-  if (where.stop != D88Stop::kNone) {
-    return false;
+  D88SectorLocation end = NoLocation(StartWalk(track, walk));
+  if (end.stop != D88Stop::kNone) {
+    return end;
   }
-  where.trackStart = walk.position;
+  end.trackStart = walk.position;
   // Every search starts at the track's first record. A walk has three ends:
   // a record claiming 0 records, the first record with the ID, and the
   // record whose position its count names the last. A file that ends
-  // first ends it too.
+  // first ends it too. Looking for several IDs in one walk finds what a
+  // search from the first record for each would find, since a search ends
+  // at its first match, and the walk's other ends do not depend on the ID.
+  int32_t missing = count;
   RecordHeader record;
   for (;;) {
-    where.recordOffset = walk.position;
+    end.recordOffset = walk.position;
     if (!ReadRecordHeader(walk, record)) {
-      where.stop = walk.index == 0 ? D88Stop::kFileEndsBeforeTrack
-                                   : D88Stop::kFileEndsInWalk;
-      where.records = walk.index;
-      where.sectorCount = 0;
-      where.dataSize = 0;
-      return false;
+      end.stop = walk.index == 0 ? D88Stop::kFileEndsBeforeTrack
+                                 : D88Stop::kFileEndsInWalk;
+      end.records = walk.index;
+      end.sectorCount = 0;
+      end.dataSize = 0;
+      return end;
     }
-    where.records = walk.index + 1;
-    where.sectorCount = record.count;
-    where.dataSize = record.size;
+    end.records = walk.index + 1;
+    end.sectorCount = record.count;
+    end.dataSize = record.size;
     if (record.count == 0) {
-      where.stop = D88Stop::kZeroCount;
-      return false;
+      end.stop = D88Stop::kZeroCount;
+      return end;
     }
-    if (record.id[0] == c && record.id[1] == h && record.id[2] == r &&
-        record.id[3] == n) {
-      return true;
+    const int64_t k = static_cast<int64_t>(record.id[2]) - r;
+    if (record.id[0] == c && record.id[1] == h && record.id[3] == n && k >= 0 &&
+        k < count && !found[k].found) {
+      found[k].found = true;
+      found[k].data = record.data;
+      found[k].size = record.size;
+      found[k].claims = record.count;
+      found[k].index = walk.index;
+      if (--missing == 0) {
+        return end;
+      }
     }
     if (!SkipToNextRecord(walk, record)) {
-      where.stop = D88Stop::kLastRecord;
-      return false;
+      end.stop = D88Stop::kLastRecord;
+      return end;
     }
   }
+}
+
+bool D88Reader::Search(int32_t track, int32_t c, int32_t h, int32_t r,
+                       int32_t n, D88SectorLocation& where) {
+  // The walk ends at the record it finds, so its end is where that is.
+  FoundRecord record;
+  where = FindRecords(track, c, h, r, n, 1, &record);
+  return record.found;
 }
 
 int32_t D88Reader::ReadSector(int32_t track, int32_t c, int32_t h, int32_t r,
@@ -304,58 +333,11 @@ int32_t D88Reader::Run(int32_t track, int32_t c, int32_t h, int32_t r,
       }
     }
 
-    // One walk finds the first record of each wanted ID: what a search
-    // from the first record for each would find, since a search ends at
-    // its first match, and the walk's other ends do not depend on the ID.
-    // Sector k of the batch has R = r + k.
-    int64_t data[kMaxBatch];
-    int32_t size[kMaxBatch];
-    int32_t claims[kMaxBatch];
-    int32_t index[kMaxBatch];
-    bool found[kMaxBatch] = {};
-    int32_t missing = count;
-    Walk walk;
-    // How the walk ended, which is where every sector it did not find
+    // One walk finds the first record of each: sector k of the batch has
+    // R = r + k. How the walk ended is where every sector it did not find
     // stops the run.
-    D88SectorLocation end = NoLocation(StartWalk(track, walk));
-    if (end.stop == D88Stop::kNone) {
-      end.trackStart = walk.position;
-      RecordHeader record;
-      for (;;) {
-        end.recordOffset = walk.position;
-        if (!ReadRecordHeader(walk, record)) {
-          end.stop = walk.index == 0 ? D88Stop::kFileEndsBeforeTrack
-                                     : D88Stop::kFileEndsInWalk;
-          end.records = walk.index;
-          end.sectorCount = 0;
-          end.dataSize = 0;
-          break;
-        }
-        end.records = walk.index + 1;
-        end.sectorCount = record.count;
-        end.dataSize = record.size;
-        if (record.count == 0) {
-          end.stop = D88Stop::kZeroCount;
-          break;
-        }
-        const int64_t k = static_cast<int64_t>(record.id[2]) - r;
-        if (record.id[0] == c && record.id[1] == h && record.id[3] == n &&
-            k >= 0 && k < count && !found[k]) {
-          found[k] = true;
-          data[k] = record.data;
-          size[k] = record.size;
-          claims[k] = record.count;
-          index[k] = walk.index;
-          if (--missing == 0) {
-            break;
-          }
-        }
-        if (!SkipToNextRecord(walk, record)) {
-          end.stop = D88Stop::kLastRecord;
-          break;
-        }
-      }
-    }
+    FoundRecord found[kMaxBatch];
+    const D88SectorLocation end = FindRecords(track, c, h, r, n, count, found);
 
     // Then their data, in run order, up to the first that is missing or
     // falls short of its chunk.
@@ -363,16 +345,17 @@ int32_t D88Reader::Run(int32_t track, int32_t c, int32_t h, int32_t r,
       if (length - total < chunk) {
         chunk = length - total;
       }
-      if (!found[k]) {
+      const FoundRecord& sector = found[k];
+      if (!sector.found) {
         return stopAt(end);
       }
-      const int32_t wanted = size[k] < chunk ? size[k] : chunk;
-      const int32_t got =
-          Copy(data[k], buffer != nullptr ? buffer + total : nullptr, wanted);
+      const int32_t wanted = sector.size < chunk ? sector.size : chunk;
+      const int32_t got = Copy(
+          sector.data, buffer != nullptr ? buffer + total : nullptr, wanted);
       if (map != nullptr && got > 0) {
         if (map->count < map->capacity) {
           D88Chunk& piece = map->chunks[map->count];
-          piece.offset = data[k];
+          piece.offset = sector.data;
           piece.length = got;
           piece.whole = got == chunk;
           piece.track = track;
@@ -380,7 +363,7 @@ int32_t D88Reader::Run(int32_t track, int32_t c, int32_t h, int32_t r,
           piece.h = static_cast<uint8_t>(h);
           piece.r = static_cast<uint8_t>(r);
           piece.n = static_cast<uint8_t>(n);
-          piece.record = index[k];
+          piece.record = sector.index;
         }
         ++map->count;
       }
@@ -389,10 +372,10 @@ int32_t D88Reader::Run(int32_t track, int32_t c, int32_t h, int32_t r,
         where.stop =
             got < wanted ? D88Stop::kFileEndsInData : D88Stop::kShortData;
         where.trackStart = end.trackStart;
-        where.records = index[k] + 1;
-        where.recordOffset = data[k] - kSectorHeaderSize;
-        where.sectorCount = claims[k];
-        where.dataSize = size[k];
+        where.records = sector.index + 1;
+        where.recordOffset = sector.data - kSectorHeaderSize;
+        where.sectorCount = sector.claims;
+        where.dataSize = sector.size;
         return stopAt(where);
       }
       total += chunk;
