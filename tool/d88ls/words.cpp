@@ -258,10 +258,7 @@ std::string Words::Note(const TrackNote& note) const {
                        " points past the image's end (disk size %" PRId64 ")"),
                     note.entry, note.diskSize);
     case NoteKind::kDiskSizeTooLarge:
-      return Format(Tr("the image's disk size field, %" PRId64
-                       ", is 2 GiB or more: the reader takes every track as "
-                       "past the image's end"),
-                    note.diskSize);
+      return DiskSizeTooLarge(note.diskSize);
     case NoteKind::kUnreachable:
       return Format(Tr("table entry %" PRId64
                        " leads 2 GiB or more into the file, past what the "
@@ -382,10 +379,7 @@ std::string Words::Stop(const StopFacts& stop) const {
                        " points past the image's end (disk size %" PRId64 ")"),
                     stop.entry, stop.diskSize);
     case StopReason::kDiskSizeTooLarge:
-      return Format(Tr("the image's disk size field, %" PRId64
-                       ", is 2 GiB or more: the reader takes every track as "
-                       "past the image's end"),
-                    stop.diskSize);
+      return DiskSizeTooLarge(stop.diskSize);
     case StopReason::kTrackUnreachable:
       return Format(Tr("the track's table entry %" PRId64
                        " leads 2 GiB or more into the file, past what the "
@@ -535,6 +529,13 @@ Words::CutText Words::Cut(const CutFacts& cut) const {
     }
   }
   return text;
+}
+
+std::string Words::DiskSizeTooLarge(int64_t diskSize) const {
+  return Format(Tr("the image's disk size field, %" PRId64
+                   ", is 2 GiB or more: the reader takes every track as "
+                   "past the image's end"),
+                diskSize);
 }
 
 std::string Words::CutSummary(const CutFacts& cut) const {

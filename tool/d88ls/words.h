@@ -103,6 +103,9 @@ class Words {
  private:
   // What separates the clauses of one line: "; ".
   const char* Clauses() const;
+  // Said both of an image and of a cut it stops: the disk size field is
+  // 2 GiB or more.
+  std::string DiskSizeTooLarge(int64_t diskSize) const;
 
   Words(Translator translator, bool textNames)
       : translator(translator), textNames(textNames) {}
