@@ -118,16 +118,6 @@ void WriteTrack(JsonWriter& json, const Words& words, const TrackFacts& track) {
   json.EndObject();
 }
 
-std::string WriteProtectText(const Words& words, const ImageFacts& image) {
-  if (image.writeProtect == kWriteProtected) {
-    return words.Tr("write-protected");
-  }
-  if (image.writeProtect == 0) {
-    return words.Tr("not write-protected");
-  }
-  return Format(words.Tr("write-protect byte 0x%02X"), image.writeProtect);
-}
-
 void WriteImage(JsonWriter& json, const Words& words, const ImageFacts& image) {
   json.BeginObject();
   json.Key("index").Int(image.index);
@@ -159,7 +149,8 @@ void WriteImage(JsonWriter& json, const Words& words, const ImageFacts& image) {
   } else {
     json.Key("write_protected").String(Format("0x%02X", image.writeProtect));
   }
-  json.Key("write_protect_text").String(WriteProtectText(words, image));
+  json.Key("write_protect_text")
+      .String(words.WriteProtectName(image.writeProtect));
   json.Key("disk_size").Int(static_cast<uint32_t>(image.diskSize));
   json.Key("table_entries").Int(image.tableEntries);
   json.Key("notes").BeginArray();

@@ -102,6 +102,16 @@ std::string Words::DensityName(uint8_t density) const {
   }
 }
 
+std::string Words::WriteProtectName(int32_t writeProtect) const {
+  if (writeProtect == kWriteProtected) {
+    return Tr("write-protected");
+  }
+  if (writeProtect == 0) {
+    return Tr("not write-protected");
+  }
+  return Format(Tr("write-protect byte 0x%02X"), writeProtect);
+}
+
 std::string Words::Group(const IdGroup& group) const {
   std::string text = Format("C%d H%d R%d", group.c, group.h, group.firstR);
   if (group.lastR != group.firstR) {
@@ -280,10 +290,8 @@ std::string Words::ImageLine(const ImageFacts& image) const {
              image.index, shownName.c_str(), image.mediaType,
              MediaName(image.mediaType).c_str(),
              static_cast<int64_t>(static_cast<uint32_t>(image.diskSize)));
-  if (image.writeProtect == kWriteProtected) {
-    line += "  " + std::string(Tr("write-protected"));
-  } else if (image.writeProtect != 0) {
-    line += "  " + Format(Tr("write-protect byte 0x%02X"), image.writeProtect);
+  if (image.writeProtect != 0) {
+    line += "  " + WriteProtectName(image.writeProtect);
   }
   return line;
 }

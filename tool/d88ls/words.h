@@ -59,6 +59,8 @@ class Words {
   std::string StatusName(uint8_t status) const;
   // "double density (MFM)", "single density (FM)", or "density byte 0xNN".
   std::string DensityName(uint8_t density) const;
+  // "write-protected", "not write-protected", or "write-protect byte 0xNN".
+  std::string WriteProtectName(int32_t writeProtect) const;
 
   // The group as the listing shows it: "C9 H1 R1-16 N1", "C0 H0 R0 N0
   // x212", "C10 H1 R9 N1 (128 bytes)", "C0 H0 R1-26 N0 FM, interleave 2".
