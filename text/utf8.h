@@ -1,4 +1,6 @@
-// Stepping through UTF-8 and writing it, for the text module's own use.
+// Stepping through UTF-8 and writing it: the text module and the JSON
+// writer read text this way, so both take the same bytes for the same
+// characters.
 #ifndef D88CUT_TEXT_UTF8_H_
 #define D88CUT_TEXT_UTF8_H_
 
