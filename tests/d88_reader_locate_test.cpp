@@ -20,6 +20,7 @@
 #include "d88_reader.h"
 #include "d88_reader_model.h"
 #include "loaded_reader.h"
+#include "sample_images.h"
 
 namespace {
 
@@ -406,18 +407,9 @@ TEST_F(LocateTest, HeaderFieldsAndWhatTheImageSays) {
 // exactly one window after R 1's header: a walk to R 2 reads on from the
 // window's end.
 Bytes ReadOnTrack() {
-  const std::vector<SectorRecord> held = MakeTrack(0, 0, 2);
-  std::vector<SectorRecord> records = {held[0]};
-  SectorRecord filler = held[0];
-  filler.r = 200;
-  records.insert(records.end(), 239, filler);
-  filler.data.resize(240);
-  records.push_back(filler);
-  records.push_back(held[1]);
-  for (SectorRecord& record : records) {
-    record.sectorCount = static_cast<uint16_t>(records.size());
-  }
-  return ImageBuilder().AddTrack(0, records).Build();
+  return ImageBuilder()
+      .AddTrack(0, d88test::AcrossTheWindow(MakeTrack(0, 0, 2)))
+      .Build();
 }
 
 TEST_F(LocateTest, WalksReadOnFromTheWindowAfterOtherUsesOfTheFile) {

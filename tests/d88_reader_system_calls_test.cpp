@@ -21,6 +21,7 @@
 
 #include "d88_image_writer.h"
 #include "run_process.h"
+#include "sample_images.h"
 #include "scratch_dir.h"
 
 namespace {
@@ -92,19 +93,8 @@ Bytes Chain() {
 // cut asks for, then R 2 to R 16 from exactly one window after R 1's
 // header on.
 Bytes LongTrack() {
-  const std::vector<SectorRecord> held = MakeTrack(9, 1);
-  std::vector<SectorRecord> records = {held[0]};
-  SectorRecord filler = held[0];
-  filler.r = 200;
-  records.insert(records.end(), 239, filler);
-  filler.data.resize(240);
-  records.push_back(filler);
-  records.insert(records.end(), held.begin() + 1, held.end());
-  for (SectorRecord& record : records) {
-    record.sectorCount = static_cast<uint16_t>(records.size());
-  }
   ImageBuilder image = d88image::Make2DImage();
-  image.ReplaceTrack(19, records);
+  image.ReplaceTrack(19, d88test::AcrossTheWindow(MakeTrack(9, 1)));
   return image.Build();
 }
 
@@ -114,9 +104,7 @@ Bytes LongTail() {
   SectorRecord filler = records.back();
   filler.r = 200;
   records.insert(records.end(), 300, filler);
-  for (SectorRecord& record : records) {
-    record.sectorCount = static_cast<uint16_t>(records.size());
-  }
+  d88test::ClaimAll(records);
   ImageBuilder image = d88image::Make2DImage();
   image.ReplaceTrack(19, records);
   return image.Build();

@@ -15,6 +15,7 @@
 
 #include "d88_image_writer.h"
 #include "run_process.h"
+#include "sample_images.h"
 #include "scratch_dir.h"
 
 namespace {
@@ -53,17 +54,6 @@ class D88PutTest : public testing::Test {
   d88test::ScratchDir dir;
 };
 
-// The sample with PROG's run stopping at a sector of 128 bytes and MUSIC's
-// track absent.
-Bytes Damaged() {
-  ImageBuilder image = d88image::Make2DImage();
-  std::vector<SectorRecord> shortSector = MakeTrack(10, 1);
-  shortSector[8].data.resize(128);
-  image.ReplaceTrack(21, shortSector);
-  image.SetTrackOffset(44, 0);
-  return image.Build();
-}
-
 TEST_F(D88PutTest, CutThenPutGivesTheSameImage) {
   struct Case {
     const char* what;
@@ -73,7 +63,8 @@ TEST_F(D88PutTest, CutThenPutGivesTheSameImage) {
   const Case cases[] = {
       {"the sample", d88image::Make2DImage().Build(),
        "putting ... PROG\nputting ... PROG2\nputting ... MUSIC\n"},
-      {"a damaged image", Damaged(), "putting ... PROG\nputting ... PROG2\n"},
+      {"a damaged image", d88test::ShortSectorSample(),
+       "putting ... PROG\nputting ... PROG2\n"},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.what);
@@ -155,7 +146,7 @@ TEST_F(D88PutTest, RefusalsChangeNothingAndLeaveNothingBehind) {
        {"d88put", "a.d88"},
        "d88put: PROG2 is 1000000 bytes, but d88cut cuts 24576 bytes for it\n"},
       {"bytes where the image has no sector",
-       Damaged(),
+       d88test::ShortSectorSample(),
        {{"PROG", beyond}},
        {"d88put", "a.d88"},
        "d88put: PROG holds bytes other than zero from offset 10368, where "
@@ -163,7 +154,7 @@ TEST_F(D88PutTest, RefusalsChangeNothingAndLeaveNothingBehind) {
        "back (the cut stops at track 21, C10 H1 R9 N1: the sector holds 128 "
        "bytes of data, fewer than 256)\n"},
       {"a cut that reads nothing",
-       Damaged(),
+       d88test::ShortSectorSample(),
        {{"MUSIC", Bytes(3072, 0)}},
        {"d88put", "a.d88"},
        "d88put: the image has no sector for MUSIC (the cut stops at track "

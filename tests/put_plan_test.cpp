@@ -11,6 +11,7 @@
 
 #include "cut_table.h"
 #include "d88_image_writer.h"
+#include "sample_images.h"
 #include "scratch_dir.h"
 
 namespace {
@@ -67,19 +68,9 @@ class PutPlanTest : public testing::Test {
 // Where track 44's first record lies in the 2D sample.
 constexpr uint32_t kTrack44 = 688 + 44 * 16 * 272;
 
-// The 2D sample with damage where each cut runs: PROG stops at a sector of
-// 128 bytes, MUSIC's track is absent.
-Bytes Damaged() {
-  ImageBuilder image = d88image::Make2DImage();
-  std::vector<SectorRecord> shortSector = MakeTrack(10, 1);
-  shortSector[8].data.resize(128);
-  image.ReplaceTrack(21, shortSector);
-  image.SetTrackOffset(44, 0);
-  return image.Build();
-}
-
 TEST_F(PutPlanTest, CutThenPutGivesTheSameFile) {
-  for (const Bytes& file : {d88image::Make2DImage().Build(), Damaged()}) {
+  for (const Bytes& file :
+       {d88image::Make2DImage().Build(), d88test::ShortSectorSample()}) {
     Load(file);
     const std::vector<PutFile> cut = Cut();
     ASSERT_FALSE(cut.empty());
@@ -93,7 +84,7 @@ TEST_F(PutPlanTest, CutThenPutGivesTheSameFile) {
 }
 
 TEST_F(PutPlanTest, NewContentComesBackAndOnlySectorDataChanges) {
-  Load(Damaged());
+  Load(d88test::ShortSectorSample());
   const Bytes before = image;
   std::mt19937 random(16);
   std::vector<PutFile> put = Cut();
@@ -189,7 +180,7 @@ TEST_F(PutPlanTest, WriteProtectionNeedsForce) {
 }
 
 TEST_F(PutPlanTest, BytesWhereTheImageHasNoSectorAreRefused) {
-  Load(Damaged());
+  Load(d88test::ShortSectorSample());
   std::vector<PutFile> put = Cut();
   // Past the 128 bytes of the short sector, the file must be zeros.
   put[0].bytes[40 * 256 + 128] = 1;
