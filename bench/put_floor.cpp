@@ -15,29 +15,11 @@
 #include <cstring>
 
 #include "cut_table.h"
-#include "d88_format.h"
+#include "floor_image.h"
 
 namespace {
 
-// Room for the sample image it is timed on, and then some.
-constexpr size_t kMaxImage = 4u << 20;
-uint8_t image[kMaxImage];
 uint8_t file[327680];
-
-// The data of sector (c, h, r, n) on `track`, or nullptr.
-uint8_t* Find(size_t size, int track, int c, int h, int r, int n) {
-  const uint32_t start = static_cast<uint32_t>(
-      ReadLe32(image + kTrackTableOffset + static_cast<ptrdiff_t>(4) * track));
-  if (start == 0) return nullptr;
-  for (size_t at = start; at + kSectorHeaderSize <= size;) {
-    uint8_t* record = image + at;
-    if (record[0] == c && record[1] == h && record[2] == r && record[3] == n) {
-      return record + kSectorHeaderSize;
-    }
-    at += kSectorHeaderSize + ReadLe16(record + kDataSizeOffset);
-  }
-  return nullptr;
-}
 
 bool WriteAll(int fd, const uint8_t* bytes, size_t size) {
   while (size > 0) {
@@ -52,10 +34,8 @@ bool WriteAll(int fd, const uint8_t* bytes, size_t size) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  std::FILE* in = argc == 2 ? std::fopen(argv[1], "rb") : nullptr;
-  if (in == nullptr) return 1;
-  const size_t size = std::fread(image, 1, kMaxImage, in);
-  std::fclose(in);
+  size_t size = 0;
+  if (!LoadImage(argc == 2 ? argv[1] : nullptr, size)) return 1;
   for (const CutEntry& cut : kCutTable) {
     std::FILE* edited = std::fopen(cut.name, "rb");
     if (edited == nullptr) return 1;
@@ -64,19 +44,11 @@ int main(int argc, char* argv[]) {
     if (length != static_cast<size_t>(cut.length)) return 1;
     std::printf("putting ... %s\n", cut.name);
     const int32_t chunk = 128 << cut.n;
-    int32_t track = cut.track, c = cut.c, h = cut.h, r = cut.r;
-    for (int32_t total = 0; total < cut.length; total += chunk) {
-      uint8_t* data = Find(size, track, c, h, r, cut.n);
+    RunPlace at = {cut.track, cut.c, cut.h, cut.r};
+    for (int32_t total = 0; total < cut.length; total += chunk, at.Next()) {
+      uint8_t* data = FindSector(size, at.track, at.c, at.h, at.r, cut.n);
       if (data == nullptr) return 1;
       std::memcpy(data, file + total, static_cast<size_t>(chunk));
-      if (r == kCutLastSector) {
-        ++track;
-        c += h;
-        h ^= 1;
-        r = kCutFirstSector;
-      } else {
-        ++r;
-      }
     }
   }
   std::fflush(stdout);
