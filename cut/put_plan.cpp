@@ -96,13 +96,10 @@ void AddWalkHeaders(D88Reader& reader,
   if (written.empty()) {
     return;
   }
-  // Most headers lie nowhere near the bytes written: a walk through a long
-  // chain of records passes a million before its sectors.
+  // The spans are sorted and disjoint: the first begins lowest, the last
+  // ends highest.
   const int64_t lowest = written.front().first;
-  int64_t highest = 0;
-  for (const auto& bytes : written) {
-    highest = std::max(highest, bytes.second);
-  }
+  const int64_t highest = written.back().second;
   const int64_t imageOffset = reader.GetImageOffset();
   std::vector<D88RecordHeader> headers;
   for (const auto& [start, walk] : walks) {
