@@ -9,7 +9,9 @@
 #include <cstdio>
 
 #include "cut_table.h"
-#include "d88_format.h"
+#include "d88reader/d88_format.h"
+
+namespace d88 {
 
 // Room for the sample image the floors are timed on, and then some.
 inline constexpr size_t kMaxImage = 4u << 20;
@@ -58,5 +60,7 @@ struct RunPlace {
     }
   }
 };
+
+}  // namespace d88
 
 #endif  // D88CUT_BENCH_FLOOR_IMAGE_H_

@@ -11,6 +11,8 @@
 
 #include "d88_image_writer.h"
 
+using namespace d88;  // NOLINT(google-build-using-namespace)
+
 int main(int argc, char* argv[]) {
   const long mebibytes = argc == 3 ? std::strtol(argv[1], nullptr, 10) : 0;
   if (mebibytes < 1 || mebibytes > 1024) {

@@ -14,6 +14,8 @@
 #include <cstring>
 #include <vector>
 
+using namespace d88;  // NOLINT(google-build-using-namespace)
+
 namespace {
 
 // Runs `argv` to its end; returns its wall time in seconds, or -1.

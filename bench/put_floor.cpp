@@ -17,6 +17,8 @@
 #include "cut_table.h"
 #include "floor_image.h"
 
+using namespace d88;  // NOLINT(google-build-using-namespace)
+
 namespace {
 
 uint8_t file[327680];

@@ -2,9 +2,9 @@
 # library, its headers, a CMake package (find_package(D88Reader), target
 # D88Reader::reader) and a pkg-config file (d88reader.pc).
 #
-# The headers go into a folder of their own, include/d88reader/, which the
-# CMake target and the .pc file put on the include path: consumers write
-# #include <d88_reader.h>.
+# The headers go into a folder of their own, include/d88reader/, as they lie
+# in the source tree; the CMake target and the .pc file put include/ on the
+# include path: consumers write #include <d88reader/d88_reader.h>.
 #
 # Components, for the packages: `dev` holds what a build needs, `runtime`
 # the shared library a program needs to run.
@@ -17,7 +17,7 @@ install(TARGETS d88reader EXPORT D88ReaderTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime
           NAMELINK_COMPONENT dev
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime
-  FILE_SET HEADERS DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/d88reader
+  FILE_SET HEADERS DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
     COMPONENT dev)
 install(EXPORT D88ReaderTargets NAMESPACE D88Reader::
   DESTINATION ${D88READER_CMAKE_DIR} COMPONENT dev)

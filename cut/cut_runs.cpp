@@ -1,5 +1,7 @@
 #include "cut_runs.h"
 
+namespace d88 {
+
 bool MapCuts(D88Reader& reader, std::vector<CutRun>& runs) {
   const bool selected = reader.SelectImage(kCutImage);
   reader.SetSectorRange(kCutFirstSector, kCutLastSector);
@@ -35,3 +37,5 @@ bool MapCuts(D88Reader& reader, std::vector<CutRun>& runs) {
   }
   return selected;
 }
+
+}  // namespace d88

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "cut_table.h"
-#include "d88_reader.h"
+#include "d88reader/d88_reader.h"
+
+namespace d88 {
 
 struct CutRun {
   const CutEntry* entry = nullptr;
@@ -34,5 +36,7 @@ struct CutRun {
 // maps each row of the cut table, in order. False when the image cannot be
 // selected; the runs are mapped anyway (they find nothing then).
 bool MapCuts(D88Reader& reader, std::vector<CutRun>& runs);
+
+}  // namespace d88
 
 #endif  // D88CUT_CUT_CUT_RUNS_H_

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+namespace d88 {
+
 // d88cut cuts from the first disk image of a file, with a track's sectors
 // numbered 1 to 16: a run goes on at sector 1 of the next track index.
 inline constexpr int32_t kCutImage = 0;
@@ -33,5 +35,7 @@ inline constexpr CutEntry kCutTable[] = {
     {"PROG2", 25, 12, 1, 1, 1, 0, 24576},
     {"MUSIC", 44, 22, 0, 1, 1, 0, 3072},
 };
+
+}  // namespace d88
 
 #endif  // D88CUT_CUT_CUT_TABLE_H_

@@ -4,6 +4,8 @@
 #include <map>
 #include <utility>
 
+namespace d88 {
+
 namespace {
 
 // A span of the image file that must keep its bytes: the image header, or
@@ -326,3 +328,5 @@ void ApplyPut(const PutPlan& plan, std::vector<uint8_t>& image) {
     }
   }
 }
+
+}  // namespace d88

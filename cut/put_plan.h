@@ -17,7 +17,9 @@
 #include <vector>
 
 #include "cut_runs.h"
-#include "d88_reader.h"
+#include "d88reader/d88_reader.h"
+
+namespace d88 {
 
 // An edited file: its name is one of the cut table's.
 struct PutFile {
@@ -95,5 +97,7 @@ PutPlan PlanPut(D88Reader& reader, const std::vector<uint8_t>& image,
 
 // Applies the plan's writes to `image`.
 void ApplyPut(const PutPlan& plan, std::vector<uint8_t>& image);
+
+}  // namespace d88
 
 #endif  // D88CUT_CUT_PUT_PLAN_H_

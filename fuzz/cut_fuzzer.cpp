@@ -13,6 +13,8 @@
 #include "d88cut.h"
 #include "fuzz_support.h"
 
+using namespace d88;  // NOLINT(google-build-using-namespace)
+
 using d88fuzz::Check;
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {

@@ -17,6 +17,8 @@
 #include <type_traits>
 #include <vector>
 
+namespace d88 {
+
 namespace d88fuzz {
 
 // Traps, so that libFuzzer keeps the input, unless `condition` holds.
@@ -109,5 +111,7 @@ class Parameters {
 };
 
 }  // namespace d88fuzz
+
+}  // namespace d88
 
 #endif  // D88CUT_FUZZ_FUZZ_SUPPORT_H_

@@ -13,13 +13,15 @@
 #include <vector>
 
 #include "cut_table.h"
-#include "d88_reader.h"
+#include "d88reader/d88_reader.h"
 #include "fuzz_support.h"
 #include "json_listing.h"
 #include "listing_facts.h"
 #include "text_listing.h"
 #include "track_dump.h"
 #include "words.h"
+
+using namespace d88;  // NOLINT(google-build-using-namespace)
 
 using d88fuzz::Check;
 

@@ -5,6 +5,8 @@
 #include "d88_image_writer.h"
 #include "seed_corpus.h"
 
+using namespace d88;  // NOLINT(google-build-using-namespace)
+
 int main(int argc, char* argv[]) {
   if (argc != 2) {
     std::fprintf(stderr, "Usage: make_corpus DIRECTORY\n");

@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "cut_table.h"
-#include "d88_reader.h"
+#include "d88reader/d88_reader.h"
 #include "fuzz_support.h"
 #include "put_plan.h"
+
+using namespace d88;  // NOLINT(google-build-using-namespace)
 
 using d88fuzz::Check;
 

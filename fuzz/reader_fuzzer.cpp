@@ -9,8 +9,10 @@
 #include <cstdlib>
 #include <memory>
 
-#include "d88_reader.h"
+#include "d88reader/d88_reader.h"
 #include "fuzz_support.h"
+
+using namespace d88;  // NOLINT(google-build-using-namespace)
 
 namespace {
 
@@ -84,7 +86,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(selected == (index >= 0 && index < count));
     Check(selected ? reader.GetMediaType() >= 0 && reader.GetMediaType() <= 255
                    : reader.GetMediaType() == -1);
-    Check(reader.GetReserved() == -1);
     if (input.Bool()) {
       reader.SetSectorRange(Pick(input, -1, 32), Pick(input, -1, 32));
     }

@@ -9,6 +9,8 @@
 #include "d88_image_writer.h"
 #include "seed_corpus.h"
 
+using namespace d88;  // NOLINT(google-build-using-namespace)
+
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv);
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 

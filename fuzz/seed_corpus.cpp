@@ -2,6 +2,8 @@
 
 #include "d88_image_writer.h"
 
+namespace d88 {
+
 namespace d88fuzz {
 
 namespace {
@@ -82,3 +84,5 @@ std::vector<Seed> Seeds() {
 }
 
 }  // namespace d88fuzz
+
+}  // namespace d88

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+namespace d88 {
+
 namespace d88fuzz {
 
 // A seed's file name and bytes.
@@ -18,5 +20,7 @@ using Seed = std::pair<std::string, std::vector<uint8_t>>;
 std::vector<Seed> Seeds();
 
 }  // namespace d88fuzz
+
+}  // namespace d88
 
 #endif  // D88CUT_FUZZ_SEED_CORPUS_H_

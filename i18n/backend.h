@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace d88 {
+
 namespace d88i18n {
 
 // The message domain: the catalogs are d88cut.mo.
@@ -32,5 +34,7 @@ const char* CatalogGetInContext(const char* context, const char* english);
 inline constexpr char kContextSeparator = '\004';
 
 }  // namespace d88i18n
+
+}  // namespace d88
 
 #endif  // D88CUT_I18N_BACKEND_H_

@@ -7,6 +7,8 @@
 #include "backend.h"
 #include "catalog_table.h"
 
+namespace d88 {
+
 namespace d88i18n {
 
 namespace {
@@ -61,3 +63,5 @@ const char* CatalogGetPlural(const char* one, const char* many, uint64_t n) {
 }
 
 }  // namespace d88i18n
+
+}  // namespace d88

@@ -7,6 +7,8 @@
 
 #include <cstddef>
 
+namespace d88 {
+
 struct CatalogEntry {
   const char* english;
   const char* translation;
@@ -16,5 +18,7 @@ struct CatalogEntry {
 // Generated from po/ja.po at build time.
 extern const CatalogEntry kJapaneseCatalog[];
 extern const size_t kJapaneseCatalogSize;
+
+}  // namespace d88
 
 #endif  // D88CUT_I18N_CATALOG_TABLE_H_

@@ -13,6 +13,8 @@
 #include <windows.h>
 #endif
 
+namespace d88 {
+
 namespace d88i18n {
 
 namespace {
@@ -114,3 +116,5 @@ const char* LocaleCode() { return japanese ? "ja" : "en"; }
 bool LocaleUtf8() { return true; }
 
 }  // namespace d88i18n
+
+}  // namespace d88

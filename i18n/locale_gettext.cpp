@@ -11,6 +11,8 @@
 
 #include "backend.h"
 
+namespace d88 {
+
 namespace d88i18n {
 
 namespace {
@@ -95,3 +97,5 @@ const char* CatalogGetInContext(const char* /*context*/, const char* english) {
 }
 
 }  // namespace d88i18n
+
+}  // namespace d88

@@ -2,6 +2,8 @@
 
 #include "backend.h"
 
+namespace d88 {
+
 Translator Translator::English() { return Translator(Source::kEnglish); }
 
 Translator Translator::User() { return Translator(Source::kLocale); }
@@ -66,3 +68,5 @@ void StartTranslating() { d88i18n::StartLocale(); }
 void ChooseLanguage(std::string_view code) { d88i18n::ChooseLocale(code); }
 
 bool OutputIsUtf8() { return d88i18n::LocaleUtf8(); }
+
+}  // namespace d88

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace d88 {
+
 // Marks a string for the message template without translating it where it
 // stands (the help texts, which are constants).
 #define N_(text) text
@@ -55,5 +57,7 @@ void ChooseLanguage(std::string_view code);
 // Whether what the program prints reaches the user as UTF-8: disk names
 // are shown as text only then.
 bool OutputIsUtf8();
+
+}  // namespace d88
 
 #endif  // D88CUT_I18N_TRANSLATOR_H_

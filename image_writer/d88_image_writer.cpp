@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "d88_format.h"
+#include "d88reader/d88_format.h"
+
+namespace d88 {
 
 namespace d88image {
 
@@ -204,3 +206,5 @@ Bytes ReadFile(const std::string& path) {
 }
 
 }  // namespace d88image
+
+}  // namespace d88

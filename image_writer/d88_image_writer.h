@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+namespace d88 {
+
 namespace d88image {
 
 using Bytes = std::vector<uint8_t>;
@@ -102,5 +104,7 @@ bool WriteFile(const std::string& path, const Bytes& bytes);
 Bytes ReadFile(const std::string& path);
 
 }  // namespace d88image
+
+}  // namespace d88
 
 #endif  // D88CUT_IMAGE_WRITER_D88_IMAGE_WRITER_H_

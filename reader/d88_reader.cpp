@@ -1,9 +1,11 @@
-#include "d88_reader.h"
+#include "d88reader/d88_reader.h"
 
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+
+namespace d88 {
 
 namespace {
 
@@ -19,7 +21,6 @@ constexpr int32_t kLastImageStart =
 // image offset of -1 is "no image selected", as after a failed selection.
 D88Reader::D88Reader()
     : file(nullptr),
-      reserved(-1),
       imageCount(0),
       firstSector(1),
       lastSector(16),
@@ -45,7 +46,6 @@ void D88Reader::Close() {
   }
   DropWindow();
   imageCount = 0;
-  reserved = -1;
   mediaType = -1;
   writeProtect = -1;
 }
@@ -118,7 +118,6 @@ bool D88Reader::SelectImage(int32_t index) {
   // Undo the current selection. The track table is kept, but with a disk
   // size of 0 no entry of it passes a track lookup.
   imageOffset = -1;
-  reserved = -1;
   mediaType = -1;
   writeProtect = -1;
   diskSize = 0;
@@ -188,7 +187,26 @@ int64_t D88Reader::GetFileSize() {
   return size < 0 || size > kMaxFileSize ? kMaxFileSize : size;
 }
 
-int32_t D88Reader::GetReserved() const { return reserved; }
+int32_t D88Reader::TableEntries() const {
+  if (mediaType < 0) {
+    return 0;
+  }
+  for (int32_t track = 0; track < kTrackCount; ++track) {
+    // Entries are unsigned: one of 2 GiB or more is negative here, and no
+    // table ends there.
+    const int32_t entry = trackOffsets[track];
+    if (entry == 0) {
+      continue;
+    }
+    const int32_t k = (entry - kTrackTableOffset) / 4;
+    if (entry >= kTrackTableOffset && entry < kImageHeaderSize &&
+        (entry - kTrackTableOffset) % 4 == 0 && k > track) {
+      return k;
+    }
+    return kTrackCount;
+  }
+  return kTrackCount;
+}
 
 int32_t D88Reader::GetTrackOffset(int32_t track) const {
   if (track < 0 || track >= kTrackCount || imageOffset < 0) {
@@ -196,3 +214,5 @@ int32_t D88Reader::GetTrackOffset(int32_t track) const {
   }
   return trackOffsets[track];
 }
+
+}  // namespace d88

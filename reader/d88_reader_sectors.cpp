@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "d88_reader.h"
+#include "d88reader/d88_reader.h"
+
+namespace d88 {
 
 namespace {
 
@@ -473,3 +475,5 @@ int32_t D88Reader::ReadRecordData(const D88RecordHeader& header,
   }
   return Copy(imageOffset + header.offset + kSectorHeaderSize, buffer, wanted);
 }
+
+}  // namespace d88

@@ -50,6 +50,8 @@
 #include <cstdint>
 #include <cstring>
 
+namespace d88 {
+
 // The step that failed, in the order they are taken.
 enum class SafeWriteStep {
   kDone,            // Nothing failed.
@@ -89,5 +91,7 @@ SafeWriteResult ReplaceFileContents(const char* path, const uint8_t* bytes,
 inline const char* SafeWriteReason(const SafeWriteResult& result) {
   return result.ok ? "" : std::strerror(result.error);
 }
+
+}  // namespace d88
 
 #endif  // D88CUT_SAFE_WRITE_SAFE_FILE_H_

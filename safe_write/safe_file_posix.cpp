@@ -11,6 +11,8 @@
 
 #include "safe_file.h"
 
+namespace d88 {
+
 namespace {
 
 // Links followed before giving up, as many as Linux itself follows.
@@ -207,3 +209,5 @@ SafeWriteResult ReplaceFileContents(const char* path, const uint8_t* bytes,
   if (error != 0) return Failure(SafeWriteStep::kSyncFolder, error);
   return {true, SafeWriteStep::kDone, 0};
 }
+
+}  // namespace d88

@@ -13,6 +13,8 @@
 
 #include "safe_file.h"
 
+namespace d88 {
+
 namespace {
 
 // Temporary names tried before giving up.
@@ -244,3 +246,5 @@ SafeWriteResult ReplaceFileContents(const char* path, const uint8_t* bytes,
   }
   return {true, SafeWriteStep::kDone, 0};
 }
+
+}  // namespace d88

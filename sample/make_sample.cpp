@@ -24,6 +24,8 @@
 
 #include "d88_image_writer.h"
 
+using namespace d88;  // NOLINT(google-build-using-namespace)
+
 namespace {
 
 constexpr uint8_t kWriteProtected = 0x10;

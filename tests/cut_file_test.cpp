@@ -12,6 +12,8 @@
 #include "d88cut.h"
 #include "scratch_dir.h"
 
+namespace d88 {
+
 namespace {
 
 using d88image::Bytes;
@@ -110,3 +112,5 @@ TEST_F(CutFileTest, RefusesRangesOutsideTheBuffer) {
 }
 
 }  // namespace
+
+}  // namespace d88

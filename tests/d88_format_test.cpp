@@ -1,10 +1,12 @@
-#include "d88_format.h"
+#include "d88reader/d88_format.h"
 
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <cstdint>
 #include <cstring>
+
+namespace d88 {
 
 namespace {
 
@@ -59,3 +61,5 @@ TEST(DecodingTest, SameValueOnEitherByteOrder) {
 }
 
 }  // namespace
+
+}  // namespace d88

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "d88_format.h"
+#include "d88reader/d88_format.h"
+
+namespace d88 {
 
 namespace {
 
@@ -47,3 +49,5 @@ TEST(ImageWriterTest, EntriesOutsideTheTableChangeNothing) {
 }
 
 }  // namespace
+
+}  // namespace d88

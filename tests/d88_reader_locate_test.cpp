@@ -17,10 +17,12 @@
 #include <vector>
 
 #include "d88_image_writer.h"
-#include "d88_reader.h"
 #include "d88_reader_model.h"
+#include "d88reader/d88_reader.h"
 #include "loaded_reader.h"
 #include "sample_images.h"
+
+namespace d88 {
 
 namespace {
 
@@ -615,3 +617,5 @@ TEST_F(LocateTest, WalksEndAtThe2GiBMarkWhereverTheirRecordsLead) {
 }
 
 }  // namespace
+
+}  // namespace d88

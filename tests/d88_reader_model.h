@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "d88_image_writer.h"
-#include "d88_reader.h"
+#include "d88reader/d88_reader.h"
+
+namespace d88 {
 
 namespace d88test {
 
@@ -176,5 +178,7 @@ class ReaderModel {
 };
 
 }  // namespace d88test
+
+}  // namespace d88
 
 #endif  // D88CUT_TESTS_D88_READER_MODEL_H_

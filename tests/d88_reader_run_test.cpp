@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "d88_image_writer.h"
-#include "d88_reader.h"
+#include "d88reader/d88_reader.h"
 #include "loaded_reader.h"
+
+namespace d88 {
 
 namespace {
 
@@ -212,3 +214,5 @@ TEST_F(RunTest, AgreesOnRandomlyDamagedImages) {
 }
 
 }  // namespace
+
+}  // namespace d88

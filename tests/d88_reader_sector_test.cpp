@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "d88_image_writer.h"
-#include "d88_reader.h"
+#include "d88reader/d88_reader.h"
 #include "loaded_reader.h"
 #include "scratch_dir.h"
+
+namespace d88 {
 
 namespace {
 
@@ -607,3 +609,5 @@ TEST_F(SectorTest, NothingIsReadWithoutASelection) {
 }
 
 }  // namespace
+
+}  // namespace d88

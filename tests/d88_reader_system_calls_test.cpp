@@ -24,6 +24,8 @@
 #include "sample_images.h"
 #include "scratch_dir.h"
 
+namespace d88 {
+
 namespace {
 
 using d88image::Bytes;
@@ -177,3 +179,5 @@ TEST(ReaderSystemCallsTest, EachWalkAndEachWindowCostsItsCallsAndNoMore) {
 }
 
 }  // namespace
+
+}  // namespace d88

@@ -1,6 +1,6 @@
 // Indexing the images of a file, selecting one, and the reader's state
 // across open, close and reopen.
-#include "d88_reader.h"
+#include "d88reader/d88_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +16,8 @@
 
 #include "d88_image_writer.h"
 #include "scratch_dir.h"
+
+namespace d88 {
 
 namespace {
 
@@ -127,7 +129,6 @@ TEST_F(ReaderTest, NameAndMediaTypeComeFromTheHeader) {
     ASSERT_TRUE(reader.SelectImage(0));
     EXPECT_EQ(std::string(reader.GetDiskName()), test.name);
     EXPECT_EQ(reader.GetMediaType(), test.expectedMediaType);
-    EXPECT_EQ(reader.GetReserved(), -1);
   }
 }
 
@@ -289,7 +290,6 @@ TEST_F(ReaderTest, FailedSelectionUndoesTheCurrentOne) {
     EXPECT_EQ(reader.GetMediaType(), -1);
     EXPECT_EQ(reader.GetDiskSize(), 0);
     EXPECT_STREQ(reader.GetDiskName(), "");
-    EXPECT_EQ(reader.GetReserved(), -1);
   }
 }
 
@@ -301,7 +301,6 @@ TEST_F(ReaderTest, WithoutAFileNothingChanges) {
   EXPECT_EQ(reader.GetImageOffset(), -1);
   EXPECT_EQ(reader.GetDiskSize(), 0);
   EXPECT_STREQ(reader.GetDiskName(), "");
-  EXPECT_EQ(reader.GetReserved(), -1);
   EXPECT_FALSE(reader.SelectImage(0));
   EXPECT_FALSE(reader.SelectImage(-1));
 
@@ -401,3 +400,5 @@ TEST_F(ReaderTest, ReadsAfterAReopenComeFromTheNewFile) {
 }
 
 }  // namespace
+
+}  // namespace d88

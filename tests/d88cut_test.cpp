@@ -11,6 +11,8 @@
 #include "run_process.h"
 #include "scratch_dir.h"
 
+namespace d88 {
+
 namespace {
 
 using d88image::Bytes;
@@ -296,3 +298,5 @@ TEST_F(D88CutTest, OutputFailuresAreReportedAndTheOtherCutsGoOn) {
 }
 
 }  // namespace
+
+}  // namespace d88

@@ -17,6 +17,8 @@
 #include "run_process.h"
 #include "scratch_dir.h"
 
+namespace d88 {
+
 namespace {
 
 using d88image::Bytes;
@@ -651,3 +653,5 @@ TEST_F(D88LsTest, HelpAndVersion) {
 }
 
 }  // namespace
+
+}  // namespace d88

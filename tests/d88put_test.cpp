@@ -18,6 +18,8 @@
 #include "sample_images.h"
 #include "scratch_dir.h"
 
+namespace d88 {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -382,3 +384,5 @@ TEST_F(D88PutTest, CommandLine) {
 }
 
 }  // namespace
+
+}  // namespace d88

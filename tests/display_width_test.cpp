@@ -5,6 +5,8 @@
 
 #include "d88_text.h"
 
+namespace d88 {
+
 namespace {
 
 TEST(DisplayWidthTest, CountsColumnsNotBytes) {
@@ -41,3 +43,5 @@ TEST(DisplayWidthTest, CountsColumnsNotBytes) {
 }
 
 }  // namespace
+
+}  // namespace d88

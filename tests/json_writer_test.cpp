@@ -8,6 +8,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+namespace d88 {
+
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -69,3 +71,5 @@ TEST(JsonWriterTest, DocumentsNestAsTheLibraryWritesThem) {
 }
 
 }  // namespace
+
+}  // namespace d88

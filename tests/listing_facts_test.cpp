@@ -17,6 +17,8 @@
 #include "scratch_dir.h"
 #include "text_listing.h"
 
+namespace d88 {
+
 namespace {
 
 using d88image::Bytes;
@@ -215,3 +217,5 @@ TEST_F(ListingFactsTest, JsonReadsBackWithTheSameFacts) {
 }
 
 }  // namespace
+
+}  // namespace d88

@@ -23,6 +23,8 @@
 #include "text_listing.h"
 #include "words.h"
 
+namespace d88 {
+
 namespace {
 
 using d88image::Bytes;
@@ -443,3 +445,5 @@ TEST_F(ListingNotesTest, AnImageThatLosesItsHeaderAfterOpenIsSaid) {
 }
 
 }  // namespace
+
+}  // namespace d88

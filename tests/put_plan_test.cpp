@@ -14,6 +14,8 @@
 #include "sample_images.h"
 #include "scratch_dir.h"
 
+namespace d88 {
+
 namespace {
 
 using d88image::Bytes;
@@ -252,3 +254,5 @@ TEST_F(PutPlanTest, BytesOutsideTheFirstImageStayAsTheyAre) {
 }
 
 }  // namespace
+
+}  // namespace d88

@@ -25,6 +25,8 @@
 #include "file_contents.h"
 #include "scratch_dir.h"
 
+namespace d88 {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -248,3 +250,5 @@ TEST_F(SafeFileFaultTest, KillAtAnyMomentLeavesOldOrNew) {
 }
 
 }  // namespace
+
+}  // namespace d88

@@ -17,6 +17,8 @@
 #include "safe_file.h"
 #include "scratch_dir.h"
 
+namespace d88 {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -221,3 +223,5 @@ TEST(SafeFilePosixTest, PipeIsNotReplaced) {
 }
 
 }  // namespace
+
+}  // namespace d88

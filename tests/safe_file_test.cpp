@@ -14,6 +14,8 @@
 #include "file_contents.h"
 #include "scratch_dir.h"
 
+namespace d88 {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -108,3 +110,5 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 }  // namespace
+
+}  // namespace d88

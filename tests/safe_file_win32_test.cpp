@@ -13,6 +13,8 @@
 #include "safe_file.h"
 #include "scratch_dir.h"
 
+namespace d88 {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -69,3 +71,5 @@ TEST_F(SafeFileWin32Test, OpenFileIsNotReplacedAndNothingIsLeft) {
 }
 
 }  // namespace
+
+}  // namespace d88

@@ -14,6 +14,8 @@
 #include "track_dump.h"
 #include "words.h"
 
+namespace d88 {
+
 namespace {
 
 struct Record {
@@ -257,3 +259,5 @@ TEST(TextListingTest, HexRowsAreThoseOfHexdumpC) {
 }
 
 }  // namespace
+
+}  // namespace d88

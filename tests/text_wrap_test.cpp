@@ -7,6 +7,8 @@
 
 #include "d88_text.h"
 
+namespace d88 {
+
 namespace {
 
 using Lines = std::vector<std::string>;
@@ -151,3 +153,5 @@ TEST(WrapTextTest, JapaneseParagraphFitsEveryWidth) {
 }
 
 }  // namespace
+
+}  // namespace d88

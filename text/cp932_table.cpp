@@ -3,6 +3,8 @@
 //   python3 text/make_cp932_table.py > text/cp932_table.cpp
 #include "cp932_table.h"
 
+namespace d88 {
+
 // clang-format off
 const uint16_t kCp932Table[kCp932Leads * kCp932Trails] = {
     // lead byte 0x81, trail bytes 0x40-0xFC
@@ -1507,3 +1509,5 @@ const uint16_t kCp932Table[kCp932Leads * kCp932Trails] = {
     0x0000, 0x0000, 0x0000, 0x0000, 0x0000,
 };
 // clang-format on
+
+}  // namespace d88

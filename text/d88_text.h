@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+namespace d88 {
+
 // Decodes Shift-JIS as Windows code page 932 reads it into `utf8`. True
 // when every byte belongs to a printable character:
 // - ASCII 0x20-0x7E, where 0x5C is the backslash and 0x7E the tilde (not
@@ -68,5 +70,7 @@ std::vector<std::string> WrapText(std::string_view first, std::string_view text,
 std::vector<std::string> WrapList(std::string_view first,
                                   const std::vector<std::string>& items,
                                   std::string_view indent, size_t width);
+
+}  // namespace d88
 
 #endif  // D88CUT_TEXT_D88_TEXT_H_

@@ -6,6 +6,8 @@
 #include "utf8.h"
 #include "width_table.h"
 
+namespace d88 {
+
 namespace {
 
 bool InRanges(std::span<const CodeRange> ranges, char32_t code) {
@@ -38,3 +40,5 @@ size_t DisplayWidth(std::string_view utf8) {
   }
   return columns;
 }
+
+}  // namespace d88

@@ -6,6 +6,8 @@
 #include "d88_text.h"
 #include "utf8.h"
 
+namespace d88 {
+
 namespace {
 
 // The row of kCp932Table for a lead byte, or -1 where the byte leads no
@@ -56,3 +58,5 @@ bool DecodeShiftJis(std::string_view bytes, std::string& utf8) {
   }
   return true;
 }
+
+}  // namespace d88

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace d88 {
+
 namespace {
 
 uint8_t ByteAt(std::string_view text, size_t pos) {
@@ -75,3 +77,5 @@ void AppendUtf8(char32_t code, std::string& text) {
     byte(0x80 | (code & 0x3F));
   }
 }
+
+}  // namespace d88

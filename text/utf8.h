@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+namespace d88 {
+
 // What a byte that starts no well-formed sequence reads as.
 inline constexpr char32_t kReplacementCharacter = 0xFFFD;
 
@@ -19,5 +21,7 @@ char32_t NextCodePoint(std::string_view text, size_t& pos);
 
 // Appends `code` (at most U+10FFFF, no surrogate) as UTF-8.
 void AppendUtf8(char32_t code, std::string& text);
+
+}  // namespace d88
 
 #endif  // D88CUT_TEXT_UTF8_H_

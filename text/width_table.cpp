@@ -4,6 +4,8 @@
 //   python3 text/make_width_table.py > text/width_table.cpp
 #include "width_table.h"
 
+namespace d88 {
+
 // clang-format off
 const CodeRange kZeroWidthRanges[] = {
     {0x00300, 0x0036F}, {0x00483, 0x00489}, {0x00591, 0x005BD},
@@ -172,3 +174,5 @@ const CodeRange kWideRanges[] = {
 const size_t kWideRangesCount =
     sizeof kWideRanges / sizeof kWideRanges[0];
 // clang-format on
+
+}  // namespace d88

@@ -5,6 +5,8 @@
 
 #include <cstddef>
 
+namespace d88 {
+
 struct CodeRange {
   char32_t first;
   char32_t last;
@@ -17,5 +19,7 @@ extern const size_t kZeroWidthRangesCount;
 // East Asian Wide and Fullwidth characters: two columns.
 extern const CodeRange kWideRanges[];
 extern const size_t kWideRangesCount;
+
+}  // namespace d88
 
 #endif  // D88CUT_TEXT_WIDTH_TABLE_H_

@@ -9,6 +9,8 @@
 #include "d88_text.h"
 #include "utf8.h"
 
+namespace d88 {
+
 namespace {
 
 // Characters a line may not start with (kinsoku): they belong to what
@@ -145,3 +147,5 @@ std::vector<std::string> WrapList(std::string_view first,
   }
   return Fill(first, pieces, indent, width);
 }
+
+}  // namespace d88

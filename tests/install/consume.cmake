@@ -19,7 +19,7 @@ function(expect_output program)
   # A shared reader is found next to the others of the prefix.
   run(${CMAKE_COMMAND} -E env "LD_LIBRARY_PATH=${PREFIX}/${LIBDIR}"
       "${program}" "${SAMPLE}")
-  if(NOT output STREQUAL "SAMPLE 2D 64 24576\n")
+  if(NOT output STREQUAL "SAMPLE 2D 64 24576 164\n")
     message(FATAL_ERROR "${program} printed '${output}'")
   endif()
 endfunction()

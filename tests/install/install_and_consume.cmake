@@ -13,7 +13,7 @@ include("${CMAKE_CURRENT_LIST_DIR}/consume.cmake")
 
 run(${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix "${PREFIX}")
 if(SHARED)
-  set(library "${LIBDIR}/libd88reader.so.0.3")
+  set(library "${LIBDIR}/libd88reader.so.0.4")
 else()
   set(library "${LIBDIR}/libd88reader.a")
 endif()

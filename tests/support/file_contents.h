@@ -15,6 +15,8 @@
 
 #include "safe_file.h"
 
+namespace d88 {
+
 namespace d88test {
 
 // `size` bytes that change from one offset to the next and with `seed`, so
@@ -73,5 +75,7 @@ inline SafeWriteResult Replace(const std::filesystem::path& path,
 }
 
 }  // namespace d88test
+
+}  // namespace d88
 
 #endif  // D88CUT_TESTS_SUPPORT_FILE_CONTENTS_H_

@@ -12,11 +12,13 @@
 #include <vector>
 
 #include "d88_image_writer.h"
-#include "d88_reader.h"
+#include "d88reader/d88_reader.h"
 #include "listing_facts.h"
 #include "scratch_dir.h"
 #include "text_listing.h"
 #include "words.h"
+
+namespace d88 {
 
 namespace d88test {
 
@@ -61,5 +63,7 @@ inline std::map<int32_t, std::vector<std::string>> NoteKinds(
 }
 
 }  // namespace d88test
+
+}  // namespace d88
 
 #endif  // D88CUT_TESTS_SUPPORT_LISTING_FIXTURE_H_

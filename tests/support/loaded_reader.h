@@ -8,8 +8,10 @@
 #include <string>
 
 #include "d88_image_writer.h"
-#include "d88_reader.h"
+#include "d88reader/d88_reader.h"
 #include "scratch_dir.h"
+
+namespace d88 {
 
 namespace d88test {
 
@@ -29,5 +31,7 @@ class LoadedReaderTest : public testing::Test {
 };
 
 }  // namespace d88test
+
+}  // namespace d88
 
 #endif  // D88CUT_TESTS_SUPPORT_LOADED_READER_H_

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace d88 {
+
 namespace d88test {
 
 namespace {
@@ -128,3 +130,5 @@ ProcessResult RunProcess(const std::string& program,
 }
 
 }  // namespace d88test
+
+}  // namespace d88

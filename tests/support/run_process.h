@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace d88 {
+
 namespace d88test {
 
 struct ProcessResult {
@@ -38,5 +40,7 @@ ProcessResult RunProcess(const std::string& program,
                          const ProcessStreams& streams = {});
 
 }  // namespace d88test
+
+}  // namespace d88
 
 #endif  // D88CUT_TESTS_SUPPORT_RUN_PROCESS_H_

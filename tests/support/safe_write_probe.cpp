@@ -12,6 +12,8 @@
 
 #include "safe_file.h"
 
+using namespace d88;  // NOLINT(google-build-using-namespace)
+
 namespace {
 
 const char* StepName(SafeWriteStep step) {

@@ -7,6 +7,8 @@
 
 #include "d88_image_writer.h"
 
+namespace d88 {
+
 namespace d88test {
 
 // Every record of `records` claims the track's real count, so that no
@@ -46,5 +48,7 @@ inline d88image::Bytes ShortSectorSample() {
 }
 
 }  // namespace d88test
+
+}  // namespace d88
 
 #endif  // D88CUT_TESTS_SUPPORT_SAMPLE_IMAGES_H_

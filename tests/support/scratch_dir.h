@@ -7,6 +7,8 @@
 #include <string>
 #include <system_error>
 
+namespace d88 {
+
 namespace d88test {
 
 class ScratchDir {
@@ -36,5 +38,7 @@ class ScratchDir {
 };
 
 }  // namespace d88test
+
+}  // namespace d88
 
 #endif  // D88CUT_TESTS_SUPPORT_SCRATCH_DIR_H_

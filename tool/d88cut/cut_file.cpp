@@ -5,6 +5,8 @@
 
 #include "d88cut.h"
 
+namespace d88 {
+
 uint8_t cutBuffer[kCutBufferSize];
 std::FILE* outFile = nullptr;
 
@@ -67,3 +69,5 @@ bool RunCutStep() {
   }
   return !writeFailed;
 }
+
+}  // namespace d88

@@ -8,6 +8,8 @@
 
 #include "cut_table.h"
 
+namespace d88 {
+
 // Every cut reads into this buffer from its first byte and writes from it.
 inline constexpr int32_t kCutBufferSize = 327680;
 extern uint8_t cutBuffer[kCutBufferSize];
@@ -29,5 +31,7 @@ bool CutFile(const char* name, int32_t track, int32_t c, int32_t h, int32_t r,
 // Runs the cut table in order, each cut whatever the earlier ones achieved.
 // False when any output file could not be written.
 bool RunCutStep();
+
+}  // namespace d88
 
 #endif  // D88CUT_TOOL_CUT_FILE_H_

@@ -4,6 +4,8 @@
 
 #include "cut_file.h"
 
+namespace d88 {
+
 D88Reader reader;
 
 namespace {
@@ -35,3 +37,5 @@ int RunD88Cut(int argc, char* argv[]) {
   // be written are.
   return RunCutStep() ? 0 : 1;
 }
+
+}  // namespace d88

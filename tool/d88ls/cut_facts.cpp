@@ -8,6 +8,8 @@
 #include "cut_runs.h"
 #include "listing_facts.h"
 
+namespace d88 {
+
 namespace {
 
 struct StopName {
@@ -188,3 +190,5 @@ std::vector<CutFacts> GatherCuts(D88Reader& reader) {
   }
   return cuts;
 }
+
+}  // namespace d88

@@ -4,6 +4,8 @@
 
 #include "listing_facts.h"
 
+namespace d88 {
+
 namespace {
 
 constexpr int32_t kFewestInterleaved = 5;
@@ -117,3 +119,5 @@ std::vector<IdGroup> FoldIds(const std::vector<D88RecordHeader>& records) {
   }
   return groups;
 }
+
+}  // namespace d88

@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "d88_reader.h"
+#include "d88reader/d88_reader.h"
+
+namespace d88 {
 
 struct IdGroup {
   uint8_t c = 0;
@@ -38,5 +40,7 @@ std::vector<IdGroup> FoldIds(const std::vector<D88RecordHeader>& records);
 // with interleave `factor`, the first sector at place 0: each sector goes
 // `factor` places after the one before it, or to the next free place.
 std::vector<int32_t> InterleavedPlaces(int32_t count, int32_t factor);
+
+}  // namespace d88
 
 #endif  // D88CUT_TOOL_D88LS_ID_GROUPS_H_

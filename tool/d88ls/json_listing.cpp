@@ -9,6 +9,8 @@
 #include "json_writer.h"
 #include "text_format.h"
 
+namespace d88 {
+
 namespace {
 
 // Cylinders in one row of the track map. A track index is 2 x C + H, so
@@ -331,3 +333,5 @@ std::string ToJson(const ListingFacts& facts, const Words& words) {
   json.EndObject();
   return json.Text();
 }
+
+}  // namespace d88

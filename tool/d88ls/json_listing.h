@@ -48,6 +48,8 @@
 #include "listing_facts.h"
 #include "words.h"
 
+namespace d88 {
+
 std::string ToJson(const ListingFacts& facts, const Words& words);
 
 // {"cuts": [...]}, the cuts alone as ToJson writes them: what a page shows
@@ -59,5 +61,7 @@ std::string DensityWord(uint8_t density);
 // "ok", "deleted-data", "id-crc-error", "data-crc-error",
 // "no-address-mark", "no-data-mark", or "0xNN".
 std::string StatusWord(uint8_t status);
+
+}  // namespace d88
 
 #endif  // D88CUT_TOOL_D88LS_JSON_LISTING_H_

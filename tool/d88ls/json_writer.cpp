@@ -5,6 +5,8 @@
 
 #include "utf8.h"
 
+namespace d88 {
+
 namespace {
 
 // \uXXXX for a code unit of UTF-16. The room is for any unsigned value:
@@ -131,3 +133,5 @@ void JsonWriter::Null() {
   BeforeValue();
   out += "null";
 }
+
+}  // namespace d88

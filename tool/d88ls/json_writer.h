@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+namespace d88 {
+
 class JsonWriter {
  public:
   // Objects and arrays: each Begin has its End.
@@ -42,5 +44,7 @@ class JsonWriter {
   std::vector<bool> filled;
   bool afterKey = false;
 };
+
+}  // namespace d88
 
 #endif  // D88CUT_TOOL_D88LS_JSON_WRITER_H_

@@ -4,6 +4,8 @@
 #include <set>
 #include <utility>
 
+namespace d88 {
+
 namespace {
 
 // A double-density track at 300 rpm passes 6,250 bytes under the head in
@@ -143,28 +145,6 @@ void NoteRecords(TrackFacts& track) {
   if (deleted.count > 0) {
     track.notes.push_back(deleted);
   }
-}
-
-// A track table is 164 entries, but some images keep a shorter one: their
-// first track starts inside the 688-byte header, right after the last
-// entry, and the entries past it are that track's first record. The first
-// non-zero entry, in index order, tells: at byte 32 + 4 x k, the table has
-// k entries. An entry that would end the table before itself is just a
-// damaged entry.
-int32_t TableEntries(const D88Reader& reader) {
-  for (int32_t track = 0; track < kTrackCount; ++track) {
-    const int64_t entry = Unsigned(reader.GetTrackOffset(track));
-    if (entry == 0) {
-      continue;
-    }
-    const int64_t k = (entry - kTrackTableOffset) / 4;
-    if (entry < kImageHeaderSize && entry >= kTrackTableOffset &&
-        (entry - kTrackTableOffset) % 4 == 0 && k > track) {
-      return static_cast<int32_t>(k);
-    }
-    return kTrackCount;
-  }
-  return kTrackCount;
 }
 
 // A track whose walk goes on into the first record of another track runs
@@ -385,7 +365,7 @@ ImageFacts GatherImage(D88Reader& reader, int32_t index) {
   image.mediaType = reader.GetMediaType();
   image.writeProtect = reader.GetWriteProtect();
   image.diskSize = reader.GetDiskSize();
-  image.tableEntries = TableEntries(reader);
+  image.tableEntries = reader.TableEntries();
   for (int32_t track = 0; track < image.tableEntries; ++track) {
     if (reader.GetTrackOffset(track) != 0) {
       image.tracks.push_back(GatherTrack(reader, track));
@@ -417,3 +397,5 @@ ListingFacts GatherFacts(D88Reader& reader) {
   facts.cuts = GatherCuts(reader);
   return facts;
 }
+
+}  // namespace d88

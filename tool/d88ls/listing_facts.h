@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "cut_runs.h"
-#include "d88_reader.h"
+#include "d88reader/d88_reader.h"
+
+namespace d88 {
 
 // Most records listed for one track. A track holds at most a few dozen
 // sectors, but a damaged one can run on into the records stored after it.
@@ -239,5 +241,7 @@ std::vector<CutFacts> GatherCuts(D88Reader& reader);
 
 // Where and why `run`, mapped on the image selected in `reader`, stops.
 StopFacts ExplainStop(D88Reader& reader, const CutRun& run);
+
+}  // namespace d88
 
 #endif  // D88CUT_TOOL_D88LS_LISTING_FACTS_H_

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "d88_reader.h"
+#include "d88reader/d88_reader.h"
 #include "json_listing.h"
 #include "listing_facts.h"
 #include "text_format.h"
@@ -16,6 +16,8 @@
 #include "track_dump.h"
 #include "translator.h"
 #include "words.h"
+
+using namespace d88;  // NOLINT(google-build-using-namespace)
 
 namespace {
 

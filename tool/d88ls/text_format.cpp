@@ -3,6 +3,8 @@
 #include <cstdarg>
 #include <cstdio>
 
+namespace d88 {
+
 // clang-analyzer (14) takes the va_list as uninitialized at vsnprintf
 // despite the va_start before it; the calls below are the textbook pattern.
 // NOLINTBEGIN(clang-analyzer-valist.Uninitialized)
@@ -27,3 +29,5 @@ std::string Format(const char* format, ...) {
   return text;
 }
 // NOLINTEND(clang-analyzer-valist.Uninitialized)
+
+}  // namespace d88

@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace d88 {
+
 #if defined(__GNUC__) || defined(__clang__)
 #define D88LS_PRINTF_FORMAT __attribute__((format(printf, 1, 2)))
 #else
@@ -12,5 +14,7 @@
 #endif
 
 std::string Format(const char* format, ...) D88LS_PRINTF_FORMAT;
+
+}  // namespace d88
 
 #endif  // D88CUT_TOOL_D88LS_TEXT_FORMAT_H_

@@ -3,6 +3,8 @@
 #include "d88_text.h"
 #include "id_groups.h"
 
+namespace d88 {
+
 namespace {
 
 // Continuation lines of a track start under its sector count.
@@ -91,3 +93,5 @@ void PrintText(const Words& words, const ListingFacts& facts, const char* path,
     PrintLines(CutLines(words, cut), out);
   }
 }
+
+}  // namespace d88

@@ -11,6 +11,8 @@
 #include "listing_facts.h"
 #include "words.h"
 
+namespace d88 {
+
 // Lines are wrapped to at most this many columns where they can be.
 inline constexpr size_t kLineWidth = 78;
 
@@ -27,5 +29,7 @@ std::vector<std::string> CutLines(const Words& words, const CutFacts& cut);
 // no complete image.
 void PrintText(const Words& words, const ListingFacts& facts, const char* path,
                std::FILE* out);
+
+}  // namespace d88
 
 #endif  // D88CUT_TOOL_D88LS_TEXT_LISTING_H_

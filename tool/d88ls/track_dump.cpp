@@ -6,6 +6,8 @@
 #include "d88_text.h"
 #include "text_format.h"
 
+namespace d88 {
+
 namespace {
 
 // The record lines wrap as the listing's do; the rows of bytes are as wide
@@ -178,3 +180,5 @@ std::vector<std::string> DumpLines(const Words& words, const TrackDump& dump) {
   }
   return lines;
 }
+
+}  // namespace d88

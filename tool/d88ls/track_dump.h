@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "d88_reader.h"
+#include "d88reader/d88_reader.h"
 #include "listing_facts.h"
 #include "words.h"
+
+namespace d88 {
 
 // Why a track cannot be dumped.
 enum class DumpProblem {
@@ -54,5 +56,7 @@ std::vector<std::string> DumpLines(const Words& words, const TrackDump& dump);
 
 // The header line of record `index` of the dump's track.
 std::string RecordLine(const Words& words, const TrackDump& dump, size_t index);
+
+}  // namespace d88
 
 #endif  // D88CUT_TOOL_D88LS_TRACK_DUMP_H_

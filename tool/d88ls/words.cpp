@@ -6,6 +6,8 @@
 #include "d88_text.h"
 #include "text_format.h"
 
+namespace d88 {
+
 namespace {
 
 // Most marked sectors named in a cut's line; the rest are counted.
@@ -581,3 +583,5 @@ std::string EscapeName(const std::string& name) {
   }
   return text;
 }
+
+}  // namespace d88

@@ -14,6 +14,8 @@
 #include "listing_facts.h"
 #include "translator.h"
 
+namespace d88 {
+
 #if defined(__GNUC__) || defined(__clang__)
 #define D88_FORMAT_ARG(n) __attribute__((format_arg(n)))
 #else
@@ -120,5 +122,7 @@ class Words {
 // backslash and double quote) shown as \xNN, so that a name that is not
 // text is visible as bytes and never garbles the terminal.
 std::string EscapeName(const std::string& name);
+
+}  // namespace d88
 
 #endif  // D88CUT_TOOL_D88LS_WORDS_H_

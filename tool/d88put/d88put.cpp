@@ -9,13 +9,15 @@
 #include <vector>
 
 #include "cut_table.h"
-#include "d88_reader.h"
+#include "d88reader/d88_reader.h"
 #include "put_plan.h"
 #include "put_words.h"
 #include "safe_file.h"
 #include "text_format.h"
 #include "translator.h"
 #include "words.h"
+
+namespace d88 {
 
 namespace {
 
@@ -244,3 +246,5 @@ int RunD88Put(int argc, char* argv[]) {
   }
   return 0;
 }
+
+}  // namespace d88

@@ -6,6 +6,8 @@
 #include "listing_facts.h"
 #include "text_format.h"
 
+namespace d88 {
+
 namespace {
 
 // "PROG, PROG2 or MUSIC", from the cut table.
@@ -119,3 +121,5 @@ std::string DryRunText(const Words& words, const PutSummary& file) {
                           "%s: %s, %" PRId64 " bytes change", file.changed),
                 file.name.c_str(), sectors.c_str(), file.changed);
 }
+
+}  // namespace d88

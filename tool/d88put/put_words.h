@@ -5,9 +5,11 @@
 
 #include <string>
 
-#include "d88_reader.h"
+#include "d88reader/d88_reader.h"
 #include "put_plan.h"
 #include "words.h"
+
+namespace d88 {
 
 // The refusal in one sentence: "PROG is 24000 bytes, but d88cut cuts 24576
 // bytes for it". `image` names the image file; `reader` holds it open, to
@@ -17,5 +19,7 @@ std::string RefusalText(const Words& words, const PutProblem& problem,
 
 // "PROG: 96 sectors, 12 bytes change" for --dry-run.
 std::string DryRunText(const Words& words, const PutSummary& file);
+
+}  // namespace d88
 
 #endif  // D88CUT_TOOL_D88PUT_PUT_WORDS_H_

@@ -12,16 +12,18 @@
 #include <string_view>
 #include <vector>
 
-#include "d88_reader.h"
 #include "d88_text.h"
 #include "d88cut.h"
 #include "d88put.h"
+#include "d88reader/d88_reader.h"
 #include "json_listing.h"
 #include "json_writer.h"
 #include "listing_facts.h"
 #include "track_dump.h"
 #include "translator.h"
 #include "words.h"
+
+using namespace d88;  // NOLINT(google-build-using-namespace)
 
 namespace {
 

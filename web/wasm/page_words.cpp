@@ -3,6 +3,8 @@
 #include "json_writer.h"
 #include "translator.h"
 
+namespace d88 {
+
 namespace {
 
 struct PageWord {
@@ -151,3 +153,5 @@ std::string PageWordsJson(std::string_view code) {
   words.EndObject();
   return words.Text();
 }
+
+}  // namespace d88

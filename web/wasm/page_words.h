@@ -7,10 +7,14 @@
 #include <string>
 #include <string_view>
 
+namespace d88 {
+
 // {"key": "text", ...} in the language `code` ("en", "ja"; English for any
 // other), in the order of the table. A text that takes values says where,
 // with printf's %s and %d, in the order the page passes them; "%%" is a
 // percent sign.
 std::string PageWordsJson(std::string_view code);
+
+}  // namespace d88
 
 #endif  // D88CUT_WEB_WASM_PAGE_WORDS_H_

@@ -9,6 +9,8 @@
 
 #include "page_words.h"
 
+using namespace d88;  // NOLINT(google-build-using-namespace)
+
 namespace {
 
 // The languages the page offers, the first the one it falls back to.

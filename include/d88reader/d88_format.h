@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+namespace d88 {
+
 // Size of a disk image header.
 inline constexpr int32_t kImageHeaderSize = 688;
 // Entries in an image's track table.
@@ -72,5 +74,7 @@ inline int32_t ReadLe16(const uint8_t* p) {
   return static_cast<int32_t>(static_cast<uint32_t>(p[0]) |
                               (static_cast<uint32_t>(p[1]) << 8));
 }
+
+}  // namespace d88
 
 #endif  // D88CUT_READER_D88_FORMAT_H_

@@ -24,8 +24,10 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "d88_format.h"
-#include "d88reader_export.h"
+#include "d88reader/d88_format.h"
+#include "d88reader/d88reader_export.h"
+
+namespace d88 {
 
 // One sector record header as it is stored, for listings: where it lies,
 // the sector ID, the record count it claims for its track, the size of the
@@ -205,8 +207,16 @@ class D88READER_EXPORT D88Reader {
   // file open or when it cannot be told.
   int64_t GetFileSize();
 
-  // Reserved; nothing assigns it a value of its own, so it is always -1.
-  int32_t GetReserved() const;
+  // How many entries the selected image's track table really has: 164
+  // (kTrackCount), or fewer where the image keeps a shorter table. Such an
+  // image starts its first track inside the 688-byte header, right after
+  // the table's last entry, so the bytes past it are that track's first
+  // record, not entries: a program that walks tracks stops here. The first
+  // non-zero entry in index order tells: at byte 32 + 4 x k, the table has
+  // k entries (160 and 154 occur on real disks). An entry that would end
+  // the table at or before itself is a damaged entry, and the table keeps
+  // 164. 0 with no image selected.
+  int32_t TableEntries() const;
 
   // The selected image's track table entry for `track`: the offset of the
   // track's first record from the image start, as stored (negative for an
@@ -333,7 +343,6 @@ class D88READER_EXPORT D88Reader {
   static bool SkipToNextRecord(Walk& walk, const RecordHeader& record);
 
   FILE* file;
-  int32_t reserved;
   int32_t imageCount;
   int32_t firstSector;
   int32_t lastSector;
@@ -349,5 +358,7 @@ class D88READER_EXPORT D88Reader {
   int32_t windowLength;
   uint8_t window[kWindowSize];
 };
+
+}  // namespace d88
 
 #endif  // D88CUT_READER_D88_READER_H_
