@@ -16,6 +16,7 @@
 #include "d88cut.h"
 #include "d88put.h"
 #include "d88reader/d88_reader.h"
+#include "dump_words.h"
 #include "json_listing.h"
 #include "json_writer.h"
 #include "listing_facts.h"

@@ -2,11 +2,12 @@
 // with the walk ReadSectors reads it with, so the counts are d88cut's own;
 // the record headers along the way tell which sectors are marked and, where
 // a run stops short, more about why.
+#include "cut_facts.h"
+
 #include <map>
 #include <utility>
 
-#include "cut_runs.h"
-#include "listing_facts.h"
+#include "records.h"
 
 namespace d88 {
 

@@ -2,8 +2,8 @@
 
 #include <cinttypes>
 
+#include "cut_facts.h"
 #include "cut_table.h"
-#include "listing_facts.h"
 #include "text_format.h"
 
 namespace d88 {

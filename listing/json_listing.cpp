@@ -7,6 +7,7 @@
 #include "d88_text.h"
 #include "id_groups.h"
 #include "json_writer.h"
+#include "records.h"
 #include "text_format.h"
 
 namespace d88 {
