@@ -9,29 +9,9 @@
 
 #include "cut_runs.h"
 #include "d88reader/d88_reader.h"
+#include "fact_kind.h"
 
 namespace d88 {
-
-// Why a cut's run stops. Each reason has a stable word (StopWord) and a
-// sentence (words.h).
-enum class StopReason {
-  kNoImage,            // the file holds no complete disk image
-  kImageUnreadable,    // the image's header cannot be read
-  kTrackOutsideTable,  // the run passed the table's last track index
-  kTrackAbsent,        // table entry 0
-  kTrackOutsideImage,  // table entry past the disk size
-  kDiskSizeTooLarge,   // the disk size field is 2 GiB or more
-  kTrackUnreachable,   // table entry of 2 GiB or more, or leads past 2 GiB
-  kTrackUnreadable,    // the file ends before the track's first record
-  kNoSuchRecord,       // the track's walk ends without the ID
-  kZeroCount,          // the walk ends before it, at a record claiming 0
-  kShortData,          // the sector's data is shorter than a chunk
-  kFileEndsInData,     // the file ends inside the sector's data
-  kFileEndsInWalk,     // the file ends before the walk meets the sector
-};
-
-// The stable word of a stop reason ("track-absent", ...).
-const char* StopWord(StopReason reason);
 
 struct StopFacts {
   // The sector the run wanted next.
@@ -40,17 +20,19 @@ struct StopFacts {
   int32_t h = 0;
   int32_t r = 0;
   int32_t n = 0;
-  StopReason reason = StopReason::kNoImage;
-  // The record where the walk ended, from 1 (kNoSuchRecord, kZeroCount),
-  // and the count it claims (kNoSuchRecord); the records read
+  // Why the run stops: kNoImage, kImageUnreadable, or one of the reader's
+  // stops but kNone and kBadSizeCode (kLastRecord: no record has the ID).
+  FactKind reason = FactKind::kNoImage;
+  // The record where the walk ended, from 1 (kLastRecord, kZeroCount),
+  // and the count it claims (kLastRecord); the records read
   // (kFileEndsInWalk).
   int32_t record = 0;
   int32_t claims = 0;
   // The sector's data size and the chunk the run wanted (kShortData).
   int32_t dataSize = 0;
   int32_t chunk = 0;
-  // The table entry and the disk size, unsigned (kTrackOutsideImage,
-  // kDiskSizeTooLarge, kTrackUnreachable, kTrackUnreadable).
+  // The table entry and the disk size, unsigned (kTrackPastImage,
+  // kDiskSizeUnusable, kTrackUnreachable, kFileEndsBeforeTrack).
   int64_t entry = 0;
   int64_t diskSize = 0;
   // Another size code the same C, H and R is stored with on the track, or

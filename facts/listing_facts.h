@@ -12,6 +12,7 @@
 
 #include "cut_facts.h"
 #include "d88reader/d88_reader.h"
+#include "fact_kind.h"
 
 namespace d88 {
 
@@ -19,36 +20,11 @@ namespace d88 {
 // sectors, but a damaged one can run on into the records stored after it.
 inline constexpr int32_t kMaxListedRecords = 256;
 
-// What a note on a track is about. Each kind has a stable word for
-// programs (NoteWord) and a sentence (words.h).
-enum class NoteKind {
-  kListCut,           // the listing stops at kMaxListedRecords records
-  kClaimsDiffer,      // the first record claims another count than the
-                      // listing's walk reaches
-  kRunsOn,            // the walk runs on into the next stored track
-  kShortData,         // data shorter than the size code says
-  kLongData,          // data longer than the size code says
-  kMixedSizes,        // more than one size code
-  kOddIds,            // IDs missing or repeated, or of another cylinder or head
-  kStatus,            // sectors whose status is not ok
-  kDeleted,           // sectors with a deleted-data mark
-  kInsideHeader,      // the entry points inside the image header
-  kSameAsTrack,       // the entry is another track's
-  kInsideTrack,       // the entry points inside another track's records
-  kOutsideImage,      // the entry points past the disk size
-  kDiskSizeTooLarge,  // the disk size field is 2 GiB or more
-  kUnreachable,       // the entry is 2 GiB or more, or leads past 2 GiB
-  kUnreadable,        // the file ends before the track's first record
-};
-
-// The stable word of a note kind ("short-data", ...).
-const char* NoteWord(NoteKind kind);
-
 struct TrackNote {
   TrackNote() = default;
-  explicit TrackNote(NoteKind kind) : kind(kind) {}
+  explicit TrackNote(FactKind kind) : kind(kind) {}
 
-  NoteKind kind = NoteKind::kOddIds;
+  FactKind kind = FactKind::kOddIds;
   // The records the note is about (kShortData, kLongData, kStatus,
   // kDeleted), the listing cap (kListCut), or the records the walk reaches
   // (kClaimsDiffer, kRunsOn, kOddIds).
@@ -60,10 +36,11 @@ struct TrackNote {
   // The other track (kSameAsTrack, kInsideTrack, kRunsOn).
   int32_t track = -1;
   // The table entry, as an unsigned value (kInsideHeader, kInsideTrack,
-  // kOutsideImage, kUnreachable, kUnreadable, kDiskSizeTooLarge).
+  // kTrackPastImage, kTrackUnreachable, kFileEndsBeforeTrack,
+  // kDiskSizeUnusable).
   int64_t entry = 0;
-  // The image's disk size field, unsigned (kOutsideImage,
-  // kDiskSizeTooLarge).
+  // The image's disk size field, unsigned (kTrackPastImage,
+  // kDiskSizeUnusable).
   int64_t diskSize = 0;
   // The size codes (kMixedSizes), or the R of each sector (kStatus,
   // kDeleted).

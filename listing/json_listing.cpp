@@ -209,7 +209,7 @@ void WriteCut(JsonWriter& json, const Words& words, const CutFacts& cut) {
     json.Key("track").Int(at.track);
     json.Key("id");
     WriteInts(json, {at.c, at.h, at.r, at.n});
-    json.Key("reason").String(StopWord(at.reason));
+    json.Key("reason").String(KindWord(at.reason));
     json.Key("text").String(words.Stop(at));
     json.EndObject();
   } else {
