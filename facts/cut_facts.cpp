@@ -110,7 +110,7 @@ std::vector<CutFacts> GatherCuts(D88Reader& reader) {
     facts.first[4] = entry.n;
     facts.sectors = run.sectors;
     facts.of = run.of;
-    facts.written = run.map.total > 0;
+    facts.written = CutWritesFile(run.map.total);
     facts.tracks = run.tracks;
     for (const D88Chunk& chunk : run.chunks) {
       if (!chunk.whole) {

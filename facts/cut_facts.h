@@ -66,7 +66,7 @@ struct CutFacts {
   // Bytes of the sector that ended the run that are in the file all the
   // same (a sector shorter than 256 bytes); 0 when none.
   int32_t partialBytes = 0;
-  // d88cut writes the file when at least one sector was read.
+  // Whether d88cut writes the file (CutWritesFile).
   bool written = false;
   // The track indexes the whole run covers, in order.
   std::vector<int32_t> tracks;

@@ -32,7 +32,8 @@ bool CutFile(const char* name, int32_t track, int32_t c, int32_t h, int32_t r,
   // it so that an earlier cut's data never ends up in this file.
   const int32_t wanted = skip + length;
   std::memset(cutBuffer, 0, static_cast<size_t>(wanted));
-  if (reader.ReadSectors(track, c, h, r, n, cutBuffer, wanted) == 0) {
+  if (!CutWritesFile(
+          reader.ReadSectors(track, c, h, r, n, cutBuffer, wanted))) {
     return false;
   }
   std::printf("cutting ... %s\n", name);

@@ -18,7 +18,7 @@ extern uint8_t cutBuffer[kCutBufferSize];
 extern std::FILE* outFile;
 
 // Reads `skip` + `length` bytes of sectors from the selected image and, if
-// at least one whole sector arrived, announces the file on standard output
+// they make a file (CutWritesFile), announces the file on standard output
 // and writes `length` bytes from `cutBuffer` + `skip` to the file `name`,
 // replacing it. Bytes the read could not fill are zero. Returns true once
 // the file has been written and closed without error. When nothing can be
