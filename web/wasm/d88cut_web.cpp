@@ -1,25 +1,30 @@
-// The page's way into the project's own C++, compiled to WebAssembly: the
-// real d88cut and d88put runs, d88ls's facts as JSON, and d88ls --dump's
-// rows of bytes, on files in Emscripten's in-memory file system. The page
-// only presents what these compute. `language` is the page's, "en" or
-// "ja": the listing's words are in it (d88ls's own JSON stays English), and
-// disk names that are Shift-JIS text are shown as text.
+// The page's way into the project's own C++, compiled to WebAssembly:
+// d88cut's own cut step, d88put's plan and words, d88ls's facts as JSON,
+// and d88ls --dump's rows of bytes, on files in Emscripten's in-memory file
+// system. The page only presents what these compute. `language` is the page's,
+// "en" or "ja": the listing's words are in it (d88ls's own JSON stays English),
+// and disk names that are Shift-JIS text are shown as text.
 #include <emscripten/emscripten.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "cut_file.h"
+#include "cut_table.h"
 #include "d88_text.h"
-#include "d88cut.h"
-#include "d88put.h"
 #include "d88reader/d88_reader.h"
 #include "dump_words.h"
 #include "json_listing.h"
 #include "json_writer.h"
 #include "listing_facts.h"
+#include "put_plan.h"
+#include "put_words.h"
+#include "text_format.h"
 #include "track_dump.h"
 #include "translator.h"
 #include "words.h"
@@ -33,6 +38,38 @@ std::string answer;
 // One reader for every call (it holds a 64 KiB window, too much for the
 // stack); each call opens its file and closes it again.
 D88Reader listingReader;
+
+// The bytes of the file at `path`, all of them; false when it cannot be
+// read, with errno saying why.
+bool ReadWholeFile(const char* path, std::vector<uint8_t>& bytes) {
+  bytes.clear();
+  errno = 0;
+  std::FILE* file = std::fopen(path, "rb");
+  if (file == nullptr) {
+    return false;
+  }
+  uint8_t block[4096];
+  size_t got = 0;
+  while ((got = std::fread(block, 1, sizeof block, file)) > 0) {
+    bytes.insert(bytes.end(), block, block + got);
+  }
+  const bool failed = std::ferror(file) != 0;
+  const int error = errno;
+  std::fclose(file);
+  errno = failed && error == 0 ? EIO : error;
+  return !failed;
+}
+
+// errno in words, never "Success".
+const char* ErrorText(int error) {
+  return std::strerror(error != 0 ? error : EIO);
+}
+
+// A refusal as d88put says it, on standard error; the exit code with it.
+int PutFails(const std::string& message) {
+  std::fprintf(stderr, "d88put: %s\n", message.c_str());
+  return 1;
+}
 
 const char* Answer(const JsonWriter& json) {
   answer = json.Text();
@@ -57,37 +94,83 @@ const char* StringsAnswer(const char* key,
 
 extern "C" {
 
-// Runs `d88cut path` in the current folder: its lines go to standard output
-// (the page's print), its files into the folder. Returns its exit code.
+// Cuts the image file at `path` into the current folder as `d88cut path`
+// does, with d88cut's own cut step: its lines go to standard output (the
+// page's print), its files into the folder. Returns d88cut's exit code.
 EMSCRIPTEN_KEEPALIVE int D88CutRun(const char* path) {
-  char program[] = "d88cut";
-  std::string argument = path;
-  char* argv[] = {program, argument.data(), nullptr};
-  return RunD88Cut(2, argv);
+  if (!listingReader.Open(path)) {
+    std::fprintf(stderr, "%s", kOpenFailedMessage);
+    return 1;
+  }
+  const bool written = RunCutStep(listingReader);
+  listingReader.Open(nullptr);
+  return written ? 0 : 1;
 }
 
-// Runs `d88put [--force] -o output -- image` in the current folder, in
-// `language`: it reads the edited PROG, PROG2 and MUSIC there, its lines go
-// to standard output and its refusal to standard error, and it writes the
-// new image to `output`. Returns its exit code.
+// Puts the edited PROG, PROG2 and MUSIC of the current folder (those that
+// are there) back into the image file `image`, as `d88put [--force] -o
+// output -- image` does, in `language`: the same plan, the same lines on
+// standard output and the same refusal on standard error. The new image
+// goes to `output`. Returns d88put's exit code.
 EMSCRIPTEN_KEEPALIVE int D88PutRun(const char* image, const char* output,
                                    int32_t force, const char* language) {
-  ChooseLanguage(language);
-  char program[] = "d88put";
-  char forceOption[] = "--force";
-  char outputOption[] = "-o";
-  char end[] = "--";
-  std::string outputPath = output;
-  std::string imagePath = image;
-  std::vector<char*> argv = {program};
-  if (force != 0) {
-    argv.push_back(forceOption);
+  const Words words = Words::ForLanguage(language);
+  std::vector<PutFile> files;
+  for (const CutEntry& cut : kCutTable) {
+    PutFile file;
+    file.name = cut.name;
+    if (!ReadWholeFile(cut.name, file.bytes)) {
+      if (errno == ENOENT) {
+        continue;
+      }
+      return PutFails(
+          Format(words.Tr("cannot read %s: %s"), cut.name, ErrorText(errno)));
+    }
+    files.push_back(std::move(file));
   }
-  argv.insert(argv.end(),
-              {outputOption, outputPath.data(), end, imagePath.data()});
-  const int argc = static_cast<int>(argv.size());
-  argv.push_back(nullptr);
-  return RunD88Put(argc, argv.data());
+  errno = 0;
+  if (!listingReader.Open(image)) {
+    return PutFails(
+        Format(words.Tr("cannot open %s: %s"), image, ErrorText(errno)));
+  }
+  std::vector<uint8_t> bytes;
+  if (!ReadWholeFile(image, bytes)) {
+    const int error = errno;
+    listingReader.Open(nullptr);
+    return PutFails(
+        Format(words.Tr("cannot read %s: %s"), image, ErrorText(error)));
+  }
+  const PutPlan plan = PlanPut(listingReader, bytes, files, force != 0);
+  if (plan.Refused()) {
+    const std::string text =
+        RefusalText(words, plan.problem, image, listingReader);
+    listingReader.Open(nullptr);
+    return PutFails(text);
+  }
+  listingReader.Open(nullptr);
+  for (const PutSummary& file : plan.files) {
+    std::printf("%s\n",
+                Format(words.Tr("putting ... %s"), file.name.c_str()).c_str());
+  }
+  std::fflush(stdout);
+  ApplyPut(plan, bytes);
+  // The file is in memory: nothing can interrupt its writing half way.
+  std::FILE* file = std::fopen(output, "wb");
+  bool written = file != nullptr;
+  int error = errno;
+  if (file != nullptr) {
+    errno = 0;
+    written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    error = errno;
+    errno = 0;
+    written = std::fclose(file) == 0 && written;
+    error = error != 0 ? error : errno;
+  }
+  if (!written) {
+    return PutFails(
+        Format(words.Tr("cannot write %s: %s"), output, ErrorText(error)));
+  }
+  return 0;
 }
 
 // What `d88ls --json path` prints, in `language`, without the line end;
@@ -157,14 +240,7 @@ EMSCRIPTEN_KEEPALIVE const char* D88TrackDumpJson(const char* path,
 // call.
 EMSCRIPTEN_KEEPALIVE const char* D88FileDumpJson(const char* path) {
   std::vector<uint8_t> bytes;
-  if (std::FILE* file = std::fopen(path, "rb")) {
-    uint8_t block[4096];
-    size_t got = 0;
-    while ((got = std::fread(block, 1, sizeof block, file)) > 0) {
-      bytes.insert(bytes.end(), block, block + got);
-    }
-    std::fclose(file);
-  }
+  ReadWholeFile(path, bytes);
   return StringsAnswer("rows", HexRows(bytes.data(), bytes.size()));
 }
 
