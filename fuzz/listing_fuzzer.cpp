@@ -45,15 +45,15 @@ std::string TextOf(const ListingFacts& facts) {
 
 }  // namespace
 
+// Nothing to set up: the input is read where it is, in memory. (The
+// replay driver calls this in every harness.)
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
-  d88fuzz::RemoveAtExit(d88fuzz::InputPath());
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  d88fuzz::WriteInput(data, size);
   d88fuzz::Parameters parameters(data, size);
-  Check(reader.Open(d88fuzz::InputPath().c_str()));
+  Check(reader.OpenMemory(data, size));
   const ListingFacts facts = GatherFacts(reader);
 
   for (const char byte : TextOf(facts)) {

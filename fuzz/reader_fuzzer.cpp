@@ -64,19 +64,22 @@ int32_t DriveOnce(D88Reader& reader, Parameters& input) {
 
 }  // namespace
 
+// Nothing to set up: the input is read where it is, in memory. (The
+// replay driver calls this in every harness.)
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
-  d88fuzz::RemoveAtExit(d88fuzz::InputPath());
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  d88fuzz::WriteInput(data, size);
   Parameters input(data, size);
   D88Reader reader;
 
   // Nothing can be read before a selection has succeeded.
   for (int i = 0; i < 2; ++i) Check(DriveOnce(reader, input) == 0);
-  Check(reader.Open(d88fuzz::InputPath().c_str()));
+  // The input is the image file's bytes, read where they are: libFuzzer
+  // holds them in a buffer of exactly their size, so a read past their end
+  // is one the sanitizer sees.
+  Check(reader.OpenMemory(data, size));
   const int32_t count = reader.GetImageCount();
   Check(count >= 0 && count <= kMaxImages);
   for (int i = 0; i < 2; ++i) Check(DriveOnce(reader, input) == 0);

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "open_file.h"
+
 namespace d88 {
 
 namespace {
@@ -21,6 +23,8 @@ constexpr int32_t kLastImageStart =
 // image offset of -1 is "no image selected", as after a failed selection.
 D88Reader::D88Reader()
     : file(nullptr),
+      memory(nullptr),
+      memorySize(0),
       imageCount(0),
       firstSector(1),
       lastSector(16),
@@ -37,13 +41,16 @@ D88Reader::D88Reader()
 
 D88Reader::~D88Reader() { Close(); }
 
-// Releases the file and forgets the image index. The selected image's
-// offset, size, track table and name stay as they were.
+// Releases the file (or forgets the caller's bytes) and the image index.
+// The selected image's offset, size, track table and name stay as they
+// were.
 void D88Reader::Close() {
   if (file != nullptr) {
     std::fclose(file);
     file = nullptr;
   }
+  memory = nullptr;
+  memorySize = 0;
   DropWindow();
   imageCount = 0;
   mediaType = -1;
@@ -55,21 +62,28 @@ bool D88Reader::Open(const char* path) {
   if (path == nullptr) {
     return true;
   }
-  file = std::fopen(path, "rb");
+  file = OpenImageFile(path);
   if (file == nullptr) {
     return false;
   }
-  // The reader keeps its own window on the file; a stream buffer as well
-  // would only copy every byte twice.
-  std::setvbuf(file, nullptr, _IONBF, 0);
-  // Some systems open a directory for reading, and a pipe opens but cannot
-  // seek; neither is an image file. Reading one byte tells a directory (a
-  // read error) from an empty file (the end).
-  if (std::fseek(file, 0, SEEK_SET) != 0 ||
-      (std::getc(file) == EOF && std::ferror(file) != 0)) {
-    return Refuse();
-  }
+  return IndexImages();
+}
 
+bool D88Reader::OpenMemory(const uint8_t* data, size_t size) {
+  Close();
+  if (data == nullptr && size != 0) {
+    return false;
+  }
+  // Bytes past kMaxFileSize are out of every walk's reach, as in a file.
+  static const uint8_t kNoBytes[1] = {0};
+  memory = data != nullptr ? data : kNoBytes;
+  memorySize = size < static_cast<size_t>(kMaxFileSize)
+                   ? static_cast<int64_t>(size)
+                   : kMaxFileSize;
+  return IndexImages();
+}
+
+bool D88Reader::IndexImages() {
   // There is no index in the file: image 0 starts at offset 0 and every
   // image's disk size leads to the next. The walk ends at the first start
   // where a whole header can no longer be read. A disk size of 0 leads back
@@ -78,13 +92,11 @@ bool D88Reader::Open(const char* path) {
   int32_t offset = 0;
   while (imageCount < kMaxImages) {
     imageOffsets[imageCount] = offset;
-    if (std::fseek(file, offset, SEEK_SET) != 0) {
-      break;
-    }
-    if (std::fread(header, 1, sizeof header, file) != sizeof header) {
+    bool failed = false;
+    if (!ReadExactly(offset, header, kImageHeaderSize, failed)) {
       // A read that fails is not the end of the file: the rest of it, and
       // so its images, cannot be known.
-      if (std::ferror(file) != 0) {
+      if (failed) {
         return Refuse();
       }
       break;
@@ -112,7 +124,7 @@ bool D88Reader::Refuse() {
 int32_t D88Reader::GetImageCount() const { return imageCount; }
 
 bool D88Reader::SelectImage(int32_t index) {
-  if (file == nullptr) {
+  if (file == nullptr && memory == nullptr) {
     return false;
   }
   // Undo the current selection. The track table is kept, but with a disk
@@ -131,8 +143,8 @@ bool D88Reader::SelectImage(int32_t index) {
   // Open has read this header whole once; if the file has changed since, a
   // header that no longer arrives whole selects nothing.
   uint8_t header[kImageHeaderSize];
-  if (std::fseek(file, imageOffsets[index], SEEK_SET) != 0 ||
-      std::fread(header, 1, sizeof header, file) != sizeof header) {
+  bool failed = false;
+  if (!ReadExactly(imageOffsets[index], header, kImageHeaderSize, failed)) {
     return false;
   }
   imageOffset = imageOffsets[index];
@@ -173,6 +185,9 @@ int32_t D88Reader::GetImageOffset() const {
 }
 
 int64_t D88Reader::GetFileSize() {
+  if (memory != nullptr) {
+    return memorySize;
+  }
   if (file == nullptr) {
     return -1;
   }

@@ -12,10 +12,14 @@ namespace d88 {
 
 namespace {
 
-// Most sector IDs one walk of a track looks for at once. A run wants
-// consecutive R on a track, and R is one byte, so a wider batch could
-// never find more.
+// Most sectors one walk looks for at once: a run wants consecutive R on a
+// track, and R is one byte, so one track's part of a run never needs more.
 constexpr int32_t kMaxBatch = 256;
+// Most tracks one walk serves. Tracks whose table entries are equal are
+// one and the same walk, so a run asks one walk for the sectors of all of
+// them: a damaged image that points many tracks at one long chain of
+// records is then walked once, not once per track.
+constexpr int32_t kMaxBatchTracks = 16;
 
 }  // namespace
 
@@ -31,6 +35,24 @@ struct D88Reader::RecordHeader {
   int32_t count;  // the records its track claims to hold
   int32_t size;   // data bytes after the header
   int64_t data;   // file position of the data
+};
+
+// What one walk looks for: the next sectors of a run, on the tracks that
+// share the walk. Group g is track (first track + g), cylinder c, head h,
+// R from r to r + count - 1; its sectors are found[first] onwards.
+struct D88Reader::Batch {
+  struct Group {
+    int32_t c;
+    int32_t h;
+    int32_t r;
+    int32_t count;
+    int32_t first;
+  };
+  int32_t track;
+  int32_t n;
+  int32_t groups;
+  int32_t sectors;
+  Group group[kMaxBatchTracks];
 };
 
 // The first record a walk found with one of the IDs it looked for.
@@ -50,6 +72,10 @@ void D88Reader::DropWindow() {
 // The common case, kept small enough to inline into the walks: the bytes
 // are in the window already.
 inline const uint8_t* D88Reader::Peek(int64_t position, int32_t size) {
+  if (memory != nullptr) {
+    return position >= 0 && position <= memorySize - size ? memory + position
+                                                          : nullptr;
+  }
   const int64_t offset = position - windowStart;
   if (offset >= 0 && offset + size <= windowLength) {
     return window + offset;
@@ -97,13 +123,42 @@ bool D88Reader::SeekTo(int64_t position) {
          std::fseek(file, static_cast<long>(position), SEEK_SET) == 0;
 }
 
+bool D88Reader::ReadExactly(int64_t position, uint8_t* out, int32_t size,
+                            bool& failed) {
+  failed = false;
+  if (memory != nullptr) {
+    const uint8_t* bytes = Peek(position, size);
+    if (bytes != nullptr) {
+      std::memcpy(out, bytes, static_cast<size_t>(size));
+    }
+    return bytes != nullptr;
+  }
+  if (file == nullptr || position < 0 || position > kMaxFileSize - size ||
+      !SeekTo(position)) {
+    return false;
+  }
+  if (std::fread(out, 1, static_cast<size_t>(size), file) ==
+      static_cast<size_t>(size)) {
+    return true;
+  }
+  failed = std::ferror(file) != 0;
+  return false;
+}
+
 int32_t D88Reader::Copy(int64_t position, uint8_t* out, int32_t size) {
   if (size <= 0) {
     return 0;
   }
   const uint8_t* bytes = Peek(position, size);
   int32_t got = size;
-  if (bytes == nullptr) {
+  if (bytes == nullptr && memory != nullptr) {
+    // The source ends inside the range: what exists of it, if anything.
+    if (position < 0 || position >= memorySize) {
+      return 0;
+    }
+    bytes = memory + position;
+    got = static_cast<int32_t>(memorySize - position);
+  } else if (bytes == nullptr) {
     // The file ends inside the range: the window holds what exists of it,
     // if anything.
     const int64_t end = windowStart + windowLength;
@@ -120,7 +175,7 @@ int32_t D88Reader::Copy(int64_t position, uint8_t* out, int32_t size) {
 }
 
 D88Stop D88Reader::StartWalk(int32_t track, Walk& walk) const {
-  if (file == nullptr || imageOffset < 0) {
+  if ((file == nullptr && memory == nullptr) || imageOffset < 0) {
     return D88Stop::kNoImage;
   }
   if (track < 0 || track >= kTrackCount) {
@@ -205,11 +260,10 @@ bool D88Reader::LocateTrack(int32_t track, D88SectorLocation& where) {
   return true;
 }
 
-D88SectorLocation D88Reader::FindRecords(int32_t track, int32_t c, int32_t h,
-                                         int32_t r, int32_t n, int32_t count,
+D88SectorLocation D88Reader::FindRecords(const Batch& batch,
                                          FoundRecord* found) {
   Walk walk;
-  D88SectorLocation end = NoLocation(StartWalk(track, walk));
+  D88SectorLocation end = NoLocation(StartWalk(batch.track, walk));
   if (end.stop != D88Stop::kNone) {
     return end;
   }
@@ -220,7 +274,9 @@ D88SectorLocation D88Reader::FindRecords(int32_t track, int32_t c, int32_t h,
   // first ends it too. Looking for several IDs in one walk finds what a
   // search from the first record for each would find, since a search ends
   // at its first match, and the walk's other ends do not depend on the ID.
-  int32_t missing = count;
+  // Tracks with the same table entry have the same walk, so one walk
+  // serves them all.
+  int32_t missing = batch.sectors;
   RecordHeader record;
   for (;;) {
     end.recordOffset = walk.position;
@@ -239,15 +295,25 @@ D88SectorLocation D88Reader::FindRecords(int32_t track, int32_t c, int32_t h,
       end.stop = D88Stop::kZeroCount;
       return end;
     }
-    const int64_t k = static_cast<int64_t>(record.id[2]) - r;
-    if (record.id[0] == c && record.id[1] == h && record.id[3] == n && k >= 0 &&
-        k < count && !found[k].found) {
-      found[k].found = true;
-      found[k].data = record.data;
-      found[k].size = record.size;
-      found[k].claims = record.count;
-      found[k].index = walk.index;
-      if (--missing == 0) {
+    if (record.id[3] == batch.n) {
+      for (int32_t g = 0; g < batch.groups; ++g) {
+        const Batch::Group& group = batch.group[g];
+        const int64_t k = int64_t{record.id[2]} - group.r;
+        if (record.id[0] != group.c || record.id[1] != group.h || k < 0 ||
+            k >= group.count) {
+          continue;
+        }
+        FoundRecord& sector = found[group.first + k];
+        if (!sector.found) {
+          sector.found = true;
+          sector.data = record.data;
+          sector.size = record.size;
+          sector.claims = record.count;
+          sector.index = walk.index;
+          --missing;
+        }
+      }
+      if (missing == 0) {
         return end;
       }
     }
@@ -261,8 +327,14 @@ D88SectorLocation D88Reader::FindRecords(int32_t track, int32_t c, int32_t h,
 bool D88Reader::Search(int32_t track, int32_t c, int32_t h, int32_t r,
                        int32_t n, D88SectorLocation& where) {
   // The walk ends at the record it finds, so its end is where that is.
+  Batch batch{};
+  batch.track = track;
+  batch.n = n;
+  batch.groups = 1;
+  batch.sectors = 1;
+  batch.group[0] = {c, h, r, 1, 0};
   FoundRecord record;
-  where = FindRecords(track, c, h, r, n, 1, &record);
+  where = FindRecords(batch, &record);
   return record.found;
 }
 
@@ -313,6 +385,7 @@ int32_t D88Reader::Run(int32_t track, int32_t c, int32_t h, int32_t r,
   };
   if (map != nullptr) {
     map->count = 0;
+    map->walkCount = 0;
   }
   // 128 << n must stay a positive int32_t.
   if (n < 0 || n > 23) {
@@ -320,30 +393,59 @@ int32_t D88Reader::Run(int32_t track, int32_t c, int32_t h, int32_t r,
   }
   int32_t chunk = 128 << n;
   while (total < length) {
-    // The run's next sectors on this track: R counts up by one until the
-    // run wraps to the next track, or has all it wants.
+    // The run's next sectors: R counts up by one until the run wraps to the
+    // next track, which joins the walk when its table entry is this
+    // track's, until the batch is full or the run has all it wants.
     const int64_t left =
         (static_cast<int64_t>(length) - total + chunk - 1) / chunk;
-    int32_t count = 0;
+    Batch batch{};
+    batch.track = track;
+    batch.n = n;
     for (int32_t nextTrack = track, nextC = c, nextH = h, nextR = r;;) {
-      ++count;
+      if (batch.sectors == 0 || nextTrack != track + batch.groups - 1) {
+        batch.group[batch.groups++] = {nextC, nextH, nextR, 0, batch.sectors};
+      }
+      ++batch.group[batch.groups - 1].count;
+      ++batch.sectors;
       const int32_t before = nextR;
+      const int32_t beforeTrack = nextTrack;
+      const int32_t beforeH = nextH;
       NextSector(nextTrack, nextC, nextH, nextR);
-      if (count == kMaxBatch || count == left || nextTrack != track ||
-          nextH != h || int64_t{nextR} != int64_t{before} + 1) {
+      if (batch.sectors == kMaxBatch || batch.sectors == left) {
+        break;
+      }
+      if (nextTrack == beforeTrack) {
+        // Still on this track: the walk can look for R + 1 only.
+        if (nextH != beforeH || int64_t{nextR} != int64_t{before} + 1) {
+          break;
+        }
+      } else if (batch.groups == kMaxBatchTracks ||
+                 nextTrack != beforeTrack + 1 || nextTrack >= kTrackCount ||
+                 trackOffsets[nextTrack] != trackOffsets[track]) {
         break;
       }
     }
 
-    // One walk finds the first record of each: sector k of the batch has
-    // R = r + k. How the walk ended is where every sector it did not find
-    // stops the run.
+    // One walk finds the first record of each. How the walk ended is where
+    // every sector it did not find stops the run.
     FoundRecord found[kMaxBatch];
-    const D88SectorLocation end = FindRecords(track, c, h, r, n, count, found);
+    const D88SectorLocation end = FindRecords(batch, found);
+    if (map != nullptr && end.trackStart >= 0) {
+      if (map->walks != nullptr && map->walkCount < map->walkCapacity) {
+        // The header the walk ended at was read whole, unless the file
+        // ended inside it.
+        const bool read = end.stop != D88Stop::kFileEndsBeforeTrack &&
+                          end.stop != D88Stop::kFileEndsInWalk;
+        map->walks[map->walkCount] = {
+            track, end.trackStart,
+            end.recordOffset + (read ? kSectorHeaderSize : 0)};
+      }
+      ++map->walkCount;
+    }
 
     // Then their data, in run order, up to the first that is missing or
     // falls short of its chunk.
-    for (int32_t k = 0; k < count; ++k) {
+    for (int32_t k = 0; k < batch.sectors; ++k) {
       if (length - total < chunk) {
         chunk = length - total;
       }
@@ -359,6 +461,7 @@ int32_t D88Reader::Run(int32_t track, int32_t c, int32_t h, int32_t r,
           D88Chunk& piece = map->chunks[map->count];
           piece.offset = sector.data;
           piece.length = got;
+          piece.recordOffset = sector.data - kSectorHeaderSize;
           piece.whole = got == chunk;
           piece.track = track;
           piece.c = static_cast<uint8_t>(c);
@@ -410,62 +513,93 @@ void D88Reader::NextSector(int32_t& track, int32_t& c, int32_t& h,
   }
 }
 
+bool D88Reader::StartTrackWalk(int32_t track, D88TrackWalk& walk) {
+  Walk start{};
+  walk.track = track;
+  walk.stop = StartWalk(track, start);
+  walk.position = start.position;
+  walk.index = 0;
+  return walk.stop == D88Stop::kNone;
+}
+
+bool D88Reader::NextRecord(D88TrackWalk& walk, D88RecordHeader& header) {
+  // A record claiming 0 records is listed like any other: this walk ends
+  // at the record whose position its count names the last, or where the
+  // file ends.
+  if (walk.stop != D88Stop::kNone) {
+    return false;
+  }
+  Walk step{walk.position, walk.index};
+  RecordHeader record;
+  if (!ReadRecordHeader(step, record)) {
+    walk.stop = walk.index == 0 ? D88Stop::kFileEndsBeforeTrack
+                                : D88Stop::kFileEndsInWalk;
+    return false;
+  }
+  // The header is where ReadRecordHeader has just read it.
+  const uint8_t* bytes = Peek(walk.position, kSectorHeaderSize);
+  header.offset = walk.position - imageOffset;
+  header.c = bytes[0];
+  header.h = bytes[1];
+  header.r = bytes[2];
+  header.n = bytes[3];
+  header.sectorCount = record.count;
+  header.dataSize = record.size;
+  std::memcpy(header.flags, bytes + kSectorFlagsOffset, sizeof header.flags);
+  if (!SkipToNextRecord(step, record)) {
+    walk.stop = D88Stop::kLastRecord;
+  }
+  walk.position = step.position;
+  walk.index = step.index;
+  return true;
+}
+
+bool D88Reader::ReadRecordHeaderAt(int64_t fileOffset,
+                                   D88RecordHeader& header) {
+  if ((file == nullptr && memory == nullptr) || imageOffset < 0) {
+    return false;
+  }
+  D88TrackWalk walk{};
+  walk.position = fileOffset;
+  walk.stop = D88Stop::kNone;
+  return NextRecord(walk, header);
+}
+
 int32_t D88Reader::ReadSectorIds(int32_t track, uint8_t* buffer,
                                  int32_t length) {
-  // Unlike ReadSector's, this walk lists a record claiming 0 records like
-  // any other: it ends when the buffer is full, at the record whose
-  // position its count names the last, or where the file ends.
-  Walk walk;
-  if (StartWalk(track, walk) != D88Stop::kNone) {
+  D88TrackWalk walk;
+  if (!StartTrackWalk(track, walk)) {
     return 0;
   }
-  RecordHeader record;
+  D88RecordHeader header;
   int32_t total = 0;
-  while (length - total >= 4 && ReadRecordHeader(walk, record)) {
-    for (int32_t k = 0; k < 4; ++k) {
-      buffer[total + k] = record.id[k];
-    }
+  while (length - total >= 4 && NextRecord(walk, header)) {
+    buffer[total] = header.c;
+    buffer[total + 1] = header.h;
+    buffer[total + 2] = header.r;
+    buffer[total + 3] = header.n;
     total += 4;
-    if (!SkipToNextRecord(walk, record)) {
-      break;
-    }
   }
   return total;
 }
 
 int32_t D88Reader::ReadRecordHeaders(int32_t track, D88RecordHeader* headers,
                                      int32_t count) {
-  // The same walk as ReadSectorIds.
-  Walk walk;
-  if (count <= 0 || StartWalk(track, walk) != D88Stop::kNone) {
+  D88TrackWalk walk;
+  if (count <= 0 || !StartTrackWalk(track, walk)) {
     return 0;
   }
-  RecordHeader record;
   int32_t listed = 0;
-  while (listed < count && ReadRecordHeader(walk, record)) {
-    D88RecordHeader& header = headers[listed++];
-    header.offset = walk.position - imageOffset;
-    header.c = record.id[0];
-    header.h = record.id[1];
-    header.r = record.id[2];
-    header.n = record.id[3];
-    header.sectorCount = record.count;
-    header.dataSize = record.size;
-    // The header is in the window: ReadRecordHeader has just read it.
-    std::memcpy(header.flags,
-                Peek(walk.position, kSectorHeaderSize) + kSectorFlagsOffset,
-                sizeof header.flags);
-    if (!SkipToNextRecord(walk, record)) {
-      break;
-    }
+  while (listed < count && NextRecord(walk, headers[listed])) {
+    ++listed;
   }
   return listed;
 }
 
 int32_t D88Reader::ReadRecordData(const D88RecordHeader& header,
                                   uint8_t* buffer, int32_t length) {
-  if (file == nullptr || imageOffset < 0 || length <= 0 || header.offset < 0 ||
-      header.dataSize <= 0) {
+  if ((file == nullptr && memory == nullptr) || imageOffset < 0 ||
+      length <= 0 || header.offset < 0 || header.dataSize <= 0) {
     return 0;
   }
   // A data size field holds at most 65,535, which the window holds.

@@ -70,19 +70,42 @@ class LocateTest : public d88test::LoadedReaderTest {
     std::vector<uint8_t> got(static_cast<size_t>(length), 0x5A);
     std::vector<uint8_t> expected(static_cast<size_t>(length), 0x5A);
     std::vector<D88Chunk> modelChunks;
+    std::vector<D88WalkRange> searches;
     D88Stop modelStop = D88Stop::kNone;
     int32_t modelStopR = 0;
     const int32_t total =
         model.ReadSectors(track, c, h, r, 1, expected.data(), length,
-                          &modelChunks, &modelStop, &modelStopR);
+                          &modelChunks, &modelStop, &modelStopR, &searches);
     ASSERT_EQ(reader.ReadSectors(track, c, h, r, 1, got.data(), length), total);
     ASSERT_EQ(got, expected);
 
     std::vector<D88Chunk> chunks(static_cast<size_t>(length / 256 + 2));
+    std::vector<D88WalkRange> walks(chunks.size());
     D88RunMap map{};
     map.chunks = chunks.data();
     map.capacity = static_cast<int32_t>(chunks.size());
+    map.walks = walks.data();
+    map.walkCapacity = static_cast<int32_t>(walks.size());
     ASSERT_EQ(reader.LocateSectors(track, c, h, r, 1, length, map), total);
+    // Every header a search of the run reads, the one it stops at
+    // included, lies in a walk the map reports from the same track start,
+    // and every walk starts at its track's first record.
+    ASSERT_LE(map.walkCount, map.walkCapacity);
+    for (const D88WalkRange& search : searches) {
+      bool covered = false;
+      for (int32_t w = 0; w < map.walkCount; ++w) {
+        covered = covered || (walks[w].first == search.first &&
+                              walks[w].end >= search.end);
+      }
+      EXPECT_TRUE(covered) << "track " << search.track << " search to "
+                           << search.end;
+    }
+    for (int32_t w = 0; w < map.walkCount; ++w) {
+      D88SectorLocation where;
+      reader.LocateTrack(walks[w].track, where);
+      EXPECT_EQ(walks[w].first, where.trackStart);
+      EXPECT_LE(walks[w].first, walks[w].end);
+    }
     EXPECT_EQ(map.total, total);
     EXPECT_EQ(map.stop, modelStop);
     if (modelStop != D88Stop::kNone) {
@@ -94,6 +117,7 @@ class LocateTest : public d88test::LoadedReaderTest {
       EXPECT_EQ(chunks[i].length, modelChunks[i].length) << i;
       EXPECT_EQ(chunks[i].whole, modelChunks[i].whole) << i;
       EXPECT_EQ(chunks[i].record, modelChunks[i].record) << i;
+      EXPECT_EQ(chunks[i].recordOffset, modelChunks[i].recordOffset) << i;
     }
   }
 };

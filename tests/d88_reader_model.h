@@ -81,7 +81,8 @@ class ReaderModel {
   int32_t ReadSectors(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n,
                       uint8_t* out, int32_t length,
                       std::vector<D88Chunk>* chunks = nullptr,
-                      D88Stop* stop = nullptr, int32_t* stopR = nullptr) const {
+                      D88Stop* stop = nullptr, int32_t* stopR = nullptr,
+                      std::vector<D88WalkRange>* searches = nullptr) const {
     if (stop != nullptr) *stop = D88Stop::kNone;
     if (n < 0 || n > 23) {
       if (stop != nullptr) *stop = D88Stop::kBadSizeCode;
@@ -92,7 +93,16 @@ class ReaderModel {
     while (total < length) {
       if (length - total < chunk) chunk = length - total;
       D88SectorLocation where;
-      if (!Search(track, c, h, r, n, where)) {
+      const bool found = Search(track, c, h, r, n, where);
+      // The headers this search read: from the track's first to the one it
+      // ended at, whole unless the file ended inside it.
+      if (searches != nullptr && where.trackStart >= 0) {
+        const bool read = where.stop != D88Stop::kFileEndsBeforeTrack &&
+                          where.stop != D88Stop::kFileEndsInWalk;
+        searches->push_back(
+            {track, where.trackStart, where.recordOffset + (read ? 16 : 0)});
+      }
+      if (!found) {
         if (stop != nullptr) *stop = where.stop;
         if (stopR != nullptr) *stopR = r;
         return total;
@@ -104,6 +114,7 @@ class ReaderModel {
         D88Chunk piece{};
         piece.offset = where.recordOffset + 16;
         piece.length = got;
+        piece.recordOffset = where.recordOffset;
         piece.whole = got == chunk;
         piece.track = track;
         piece.record = where.records - 1;

@@ -141,6 +141,72 @@ TEST_F(RunTest, OneWalkPerTrackReadsWhatSeparateSearchesRead) {
   }
 }
 
+TEST_F(RunTest, TracksThatShareAnEntryShareAWalk) {
+  // Tracks 0 to 5 all point at one store of records: a run across them
+  // walks it once for all of them, and must still read what a search from
+  // the first record for every sector reads, wherever the walk ends.
+  auto held = [](int count = 16) {
+    std::vector<SectorRecord> records;
+    for (int t = 0; t < 6; ++t) {
+      const std::vector<SectorRecord> track = MakeTrack(t / 2, t % 2, count);
+      records.insert(records.end(), track.begin(), track.end());
+    }
+    for (SectorRecord& record : records) record.sectorCount = 200;
+    return records;
+  };
+  struct Case {
+    const char* what;
+    std::vector<SectorRecord> records;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"every sector there", held()});
+  {
+    auto records = held();
+    records.erase(records.begin() + 16 + 7);  // track 1's R 8
+    cases.push_back({"a sector of the second track missing", records});
+  }
+  {
+    auto records = held();
+    records[40].sectorCount = 0;  // in track 2's sectors
+    cases.push_back({"a record claiming 0 in the third track", records});
+  }
+  {
+    auto records = held();
+    for (SectorRecord& record : records) record.sectorCount = 30;
+    cases.push_back(
+        {"counts that end the walk inside the second track", records});
+  }
+  {
+    // Track 3's R 5 stored first: found by the walk before any other.
+    auto records = held();
+    SectorRecord early = records[48 + 4];
+    early.data = d88image::SectorData(50, 5, 5, 256);
+    records.insert(records.begin(), early);
+    cases.push_back({"a later track's sector stored first", records});
+  }
+  {
+    auto records = held();
+    records[70].data.resize(100);
+    cases.push_back({"short data in the fifth track", records});
+  }
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.what);
+    ImageBuilder image;
+    image.AddTrack(0, test.records);
+    for (int t = 1; t < 6; ++t) image.SetTrackOffset(t, 688);
+    Load(image.Build());
+    for (const auto& [first, last] :
+         std::vector<std::pair<int32_t, int32_t>>{{1, 16}, {1, 10}, {3, 16}}) {
+      for (const int32_t r : {1, 9, 16}) {
+        for (const int32_t length : {16 * 256, 40 * 256, 96 * 256 + 7}) {
+          SameBothWays({first, last, 0, 0, 0, r, 1, length});
+          SameBothWays({first, last, 1, 0, 1, r, 1, length});
+        }
+      }
+    }
+  }
+}
+
 TEST_F(RunTest, AgreesOnRandomlyDamagedImages) {
   // Random damage of every kind above, random runs, random sector ranges,
   // tracks longer than one walk looks for at once.
@@ -187,6 +253,13 @@ TEST_F(RunTest, AgreesOnRandomlyDamagedImages) {
         }
       }
       image.AddTrack(t, records);
+    }
+    // Tracks that point where another one starts share its walk.
+    if (pick(0, 2) == 0) {
+      const int from = pick(1, 5);
+      for (int t = from; t < from + pick(1, 3) && t < 6; ++t) {
+        image.SetTrackOffset(t, 688);
+      }
     }
     Bytes file = image.Build();
     if (pick(0, 3) == 0) {

@@ -122,37 +122,54 @@ TEST(ReaderSystemCallsTest, EachWalkAndEachWindowCostsItsCallsAndNoMore) {
     Bytes image;
     Calls calls;
   };
-  // Open: a seek and a one-byte read that tell a directory from a file,
-  // then a seek and a read for the image's header and one for the end of
-  // the file; SelectImage: a seek and a read. Then every window filled at
-  // a new place costs a seek and a read, and every window a walk or a copy
-  // moves on to by reading on from the last one's end, a read.
+  // Open: the open (not counted: it returns the descriptor), an fstat that
+  // tells a regular file from a pipe, a device or a folder, and the
+  // stream's fcntl; then a seek and a read for the image's header and one
+  // for the end of the file. SelectImage: a seek and a read. Then every window
+  // filled at a new place costs a seek and a read, and every window a walk or a
+  // copy moves on to by reading on from the last one's end, a read.
   const Case cases[] = {
       // The cut tracks lie in two windows: one from track 19 on, for PROG
       // and PROG2, and one from track 44 on, for MUSIC.
       {"the sample",
        d88image::Make2DImage().Build(),
-       {{"lseek", 6}, {"read", 6}, {"close", 1}}},
-      // 13 walks, one per track, each from the chain's start: a seek, and
-      // reads through the chain's 4 windows and on into a fifth, where the
-      // sectors are and the file ends (a short read, and one that finds the
-      // end).
+       {{"newfstatat", 1},
+        {"fcntl", 1},
+        {"lseek", 5},
+        {"read", 5},
+        {"close", 1}}},
+      // 3 walks, one per cut, since tracks that share a table entry share
+      // their walk, each from the chain's start: a seek, and reads through
+      // the chain's 4 windows and on into a fifth, where the sectors are and
+      // the file ends (a short read, and one that finds the end).
       {"a chain four windows long",
        Chain(),
-       {{"lseek", 17}, {"read", 82}, {"close", 1}}},
+       {{"newfstatat", 1},
+        {"fcntl", 1},
+        {"lseek", 6},
+        {"read", 21},
+        {"close", 1}}},
       // Track 19 is walked once: a seek and a read, and a read on into the
       // window of R 2 to R 16. The copy of R 1 seeks back to it; the copy of
       // R 2 reads on from there, into a window that holds the rest of PROG
       // and PROG2. MUSIC's track: a seek and a read.
       {"a track longer than the window",
        LongTrack(),
-       {{"lseek", 7}, {"read", 9}, {"close", 1}}},
+       {{"newfstatat", 1},
+        {"fcntl", 1},
+        {"lseek", 6},
+        {"read", 8},
+        {"close", 1}}},
       // Track 19's walk stops at R 16, before the tail that runs past its
       // window; tracks 20 to 30 lie after the tail, in a window of their
       // own.
       {"a long tail after the sectors",
        LongTail(),
-       {{"lseek", 7}, {"read", 7}, {"close", 1}}},
+       {{"newfstatat", 1},
+        {"fcntl", 1},
+        {"lseek", 6},
+        {"read", 6},
+        {"close", 1}}},
   };
   d88test::ScratchDir dir;
   for (const Case& test : cases) {

@@ -2,25 +2,36 @@
 //
 // Typical use:
 //
-//   D88Reader reader;
+//   static d88::D88Reader reader;
 //   if (reader.Open("game.d88") && reader.SelectImage(0)) {
 //     ...
 //   }
 //
-// The reader owns one open file at a time and knows the start offsets of up
-// to kMaxImages disk images in it. One image at a time is selected: its track
-// table, disk size, media type and name are loaded into the reader.
+// The reader reads an image file's bytes from one of two sources: a file it
+// opens by name (Open), read through the C library's streams, or bytes the
+// caller already holds in memory (OpenMemory), which must stay valid and
+// unchanged until the reader is closed or opens something else. Every walk,
+// lookup and copy is the same code whatever the source, so the two give
+// the same answers for the same bytes.
+//
+// The reader knows the start offsets of up to kMaxImages disk images in the
+// file. One image at a time is selected: its track table, disk size, media
+// type, write-protect byte and name are loaded into the reader. Between
+// calls it keeps that, the sector numbering range runs wrap at, and, for a
+// file, a 64 KiB window of the file's bytes and the file position: nothing
+// else, and no cache of what a walk found.
 //
 // The reader never prints and keeps no error code: every operation reports
 // failure as `false` or as a count of 0. It allocates nothing and throws
-// nothing. It reads the file through a 64 KiB window it holds as a member,
-// so a reader is about 66 KiB: give it static storage or a heap allocation
-// of the caller's (a thread's stack may be smaller; WebAssembly's default
-// stack is 64 KiB). It keeps a single file position, so calls must not
-// overlap. The file must not change while it is open.
+// nothing. The window lives inside it, so a reader is about 66 KiB: give it
+// static storage or a heap allocation of the caller's (a thread's stack may
+// be smaller; WebAssembly's default stack is 64 KiB). Calls must not
+// overlap. The file must not change while it is open; a program that must
+// know it did not reads the file once into memory and opens that.
 #ifndef D88CUT_READER_D88_READER_H_
 #define D88CUT_READER_D88_READER_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -108,6 +119,8 @@ struct D88SectorLocation {
 struct D88Chunk {
   int64_t offset;  // file offset of the first byte
   int32_t length;  // bytes the run takes from there
+  // File offset of the record header the bytes belong to; they follow it.
+  int64_t recordOffset;
   // False for the piece of the sector that ended the run (data shorter than
   // the chunk, or cut short by the end of the file): ReadSectors copies it
   // into the buffer without counting it.
@@ -121,8 +134,19 @@ struct D88Chunk {
   int32_t record;
 };
 
-// What LocateSectors finds: the chunks ReadSectors would read, and where
-// and why the run stops.
+// The record headers one walk of a run read: every header from the track's
+// first record up to the one the walk ended at, in stored order, lies in
+// [first, end) of the file. The bytes between them are the records' data,
+// which the walk passed over. A walk that read no header (the file ends
+// before the track) has end == first.
+struct D88WalkRange {
+  int32_t track;
+  int64_t first;
+  int64_t end;
+};
+
+// What LocateSectors finds: the chunks ReadSectors would read, the walks
+// that found them, and where and why the run stops.
 struct D88RunMap {
   // In: room for the chunks. A run of `length` bytes of 128 << n byte
   // sectors has at most (length + chunk - 1) / chunk of them.
@@ -132,6 +156,13 @@ struct D88RunMap {
   // stored), and the bytes in whole chunks: what ReadSectors returns.
   int32_t count;
   int32_t total;
+  // In: room for the walks, which may be none. A run makes one walk for
+  // each track it reads from, and one more for the sector it stops at.
+  // Out: walks made (those beyond `walkCapacity` are counted but not
+  // stored).
+  D88WalkRange* walks;
+  int32_t walkCapacity;
+  int32_t walkCount;
   // Why the run stops (kNone: it got everything), the sector it wanted
   // then, and how that sector's search ended.
   D88Stop stop;
@@ -141,6 +172,24 @@ struct D88RunMap {
   int32_t r;
   int32_t n;
   D88SectorLocation where;
+};
+
+// A track's listing walk, as ReadSectorIds and ReadRecordHeaders make it:
+// from the track's first record, listing every record, one with a count of
+// 0 included, until the record whose position its count names the last,
+// or until the file ends. StartTrackWalk fills it; NextRecord steps it.
+// The fields are the reader's; `stop` says why the walk ended.
+struct D88TrackWalk {
+  int32_t track;
+  // File position of the next record header, and its position in the
+  // track from 0 (the records listed so far).
+  int64_t position;
+  int32_t index;
+  // kNone while the walk goes on; then kLastRecord (the last record listed
+  // is the one its count names the last), kFileEndsBeforeTrack or
+  // kFileEndsInWalk (the file ends where the next header would be), or why
+  // the track cannot be walked at all (kTrackAbsent, ...).
+  D88Stop stop;
 };
 
 class D88READER_EXPORT D88Reader {
@@ -169,7 +218,19 @@ class D88READER_EXPORT D88Reader {
   // Neither form clears the last selection's track table, disk size, image
   // offset or name, and sector reads go on using them: select again after a
   // reopen before reading sectors.
+  //
+  // The file is opened without waiting on it: a named pipe, a socket, a
+  // device or a folder is refused at once, with errno ESPIPE (pipe or
+  // socket), ENODEV (device) or EISDIR (folder).
   bool Open(const char* path);
+
+  // Like Open, for an image file's bytes the caller holds: `size` bytes at
+  // `data`, which must stay valid and unchanged while the reader uses them
+  // (until the next Open, OpenMemory or the reader's end). Bytes at or past
+  // kMaxFileSize are not read, as in a file. True (a null `data` with a
+  // `size` of 0 is an empty file); false for a null `data` with a size, and
+  // the reader is then closed.
+  bool OpenMemory(const uint8_t* data, size_t size);
 
   // Number of complete image headers found by the last Open, 0 to
   // kMaxImages; 0 while no file is open.
@@ -203,8 +264,8 @@ class D88READER_EXPORT D88Reader {
   // File offset of the selected image's first byte; -1 with none selected.
   int32_t GetImageOffset() const;
 
-  // The size of the open file in bytes, at most kMaxFileSize; -1 with no
-  // file open or when it cannot be told.
+  // The size of the open file (or memory) in bytes, at most kMaxFileSize;
+  // -1 with nothing open or when it cannot be told.
   int64_t GetFileSize();
 
   // How many entries the selected image's track table really has: 164
@@ -273,6 +334,21 @@ class D88READER_EXPORT D88Reader {
   int32_t ReadRecordData(const D88RecordHeader& header, uint8_t* buffer,
                          int32_t length);
 
+  // Starts the listing walk of `track` (see D88TrackWalk): true when the
+  // track can be walked; otherwise false and `walk.stop` tells why.
+  bool StartTrackWalk(int32_t track, D88TrackWalk& walk);
+
+  // The walk's next record: true and its header; false when the walk has
+  // ended, and `walk.stop` tells why. A walk holds no more than its
+  // position, so a caller can pass a long one without keeping its headers.
+  bool NextRecord(D88TrackWalk& walk, D88RecordHeader& header);
+
+  // Reads the record header at file offset `fileOffset` of the selected
+  // image's file, as a walk would: true when its 16 bytes exist. Its
+  // `offset` is then relative to the image's start, as in a listing. The
+  // offsets a run map reports lead here.
+  bool ReadRecordHeaderAt(int64_t fileOffset, D88RecordHeader& header);
+
   // The reads above answer with a count; these say where the bytes are, or
   // why they are not there, from the same walks.
 
@@ -286,8 +362,9 @@ class D88READER_EXPORT D88Reader {
                     D88SectorLocation& where);
 
   // Walks the run ReadSectors(track, c, h, r, n, buffer, length) would
-  // read, without reading its data, and fills `map`. Returns map.total,
-  // which is what ReadSectors returns.
+  // read, without reading its data, and fills `map`: each chunk with the
+  // record it came from, each walk with the headers it read, and the stop.
+  // Returns map.total, which is what ReadSectors returns.
   int32_t LocateSectors(int32_t track, int32_t c, int32_t h, int32_t r,
                         int32_t n, int32_t length, D88RunMap& map);
 
@@ -297,35 +374,49 @@ class D88READER_EXPORT D88Reader {
   // read with one seek. A record's data (at most 65,535 bytes) always fits.
   static constexpr int32_t kWindowSize = 65536;
 
+  struct Batch;
   struct FoundRecord;
   struct RecordHeader;
   struct Walk;
 
   void Close();
   bool Refuse();
+
+  // The byte source: memory when `memory` is set, else the file through
+  // the window. Everything above reads through these three.
+
+  // Points at `size` bytes (at most kWindowSize) at file position
+  // `position`; nullptr when the source ends before their end or cannot be
+  // read there.
+  const uint8_t* Peek(int64_t position, int32_t size);
+  // Copies `size` bytes (at most kWindowSize) at file position `position`
+  // to `out`, or only counts them when `out` is nullptr; returns the number
+  // that exist (fewer where the source ends).
+  int32_t Copy(int64_t position, uint8_t* out, int32_t size);
+  // Reads `size` bytes at `position` into `out` afresh, bypassing the
+  // window (headers of images, read once); false when fewer arrive, with
+  // `failed` set when the file could not be read, as opposed to ending.
+  bool ReadExactly(int64_t position, uint8_t* out, int32_t size, bool& failed);
+
+  // The file's side of the source.
   // Forgets the window, so that the next read comes from the file.
   void DropWindow();
-  // Points at `size` bytes (at most kWindowSize) at file position
-  // `position`, reading them into the window when they are not there;
-  // nullptr when the file ends before their end or cannot be read there.
-  const uint8_t* Peek(int64_t position, int32_t size);
   // Peek's way when the bytes are not in the window yet.
   const uint8_t* Refill(int64_t position, int32_t size);
   // Drops the window and moves the stream to `position`; false when it
   // cannot get there.
   bool SeekTo(int64_t position);
-  // Copies `size` bytes (at most kWindowSize) at file position `position`
-  // to `out`, or only counts them when `out` is nullptr; returns the number
-  // that exist (fewer where the file ends).
-  int32_t Copy(int64_t position, uint8_t* out, int32_t size);
+
+  // Indexes the images of the source just opened.
+  bool IndexImages();
   // Starts a walk at the first record of `track`; kNone, or why the track
   // cannot be walked.
   D88Stop StartWalk(int32_t track, Walk& walk) const;
-  // One walk of `track` from its first record: for k below `count`, the
-  // first record with the ID C H (r + k) N goes into found[k]. Returns how
-  // the walk ended; kNone when it found them all, at the last one found.
-  D88SectorLocation FindRecords(int32_t track, int32_t c, int32_t h, int32_t r,
-                                int32_t n, int32_t count, FoundRecord* found);
+  // One walk from the first record of the batch's track: for each sector k
+  // of the batch, the first record with its ID goes into found[k]. Returns
+  // how the walk ended; kNone when it found them all, at the last one
+  // found.
+  D88SectorLocation FindRecords(const Batch& batch, FoundRecord* found);
   // The search ReadSector makes: the first record with the ID, or why the
   // walk ended without it.
   bool Search(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n,
@@ -335,7 +426,7 @@ class D88READER_EXPORT D88Reader {
   // whole chunks.
   int32_t Run(int32_t track, int32_t c, int32_t h, int32_t r, int32_t n,
               int32_t length, uint8_t* buffer, D88RunMap* map);
-  // Reads the header of the walk's current record; false when the file
+  // Reads the header of the walk's current record; false when the source
   // ends inside it.
   bool ReadRecordHeader(const Walk& walk, RecordHeader& record);
   // Steps past `record`, the walk's current record; false when the walk
@@ -343,6 +434,9 @@ class D88READER_EXPORT D88Reader {
   static bool SkipToNextRecord(Walk& walk, const RecordHeader& record);
 
   FILE* file;
+  // An image file's bytes held by the caller (OpenMemory), or nullptr.
+  const uint8_t* memory;
+  int64_t memorySize;
   int32_t imageCount;
   int32_t firstSector;
   int32_t lastSector;

@@ -1,0 +1,81 @@
+#include "open_file.h"
+
+#include <cerrno>
+#include <cstdio>
+
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace d88 {
+
+namespace {
+
+#ifndef _WIN32
+// The errno that says what kind of file a non-regular `mode` is.
+int NotRegular(mode_t mode) {
+  if (S_ISDIR(mode)) {
+    return EISDIR;
+  }
+  if (S_ISFIFO(mode) || S_ISSOCK(mode)) {
+    return ESPIPE;
+  }
+  return ENODEV;
+}
+#endif
+
+}  // namespace
+
+std::FILE* OpenImageFile(const char* path) {
+  std::FILE* file = nullptr;
+#ifdef _WIN32
+  // Windows has no named pipes among its files, but a device name (CON,
+  // NUL, \\.\pipe\...) opens like one; only a disk file is an image.
+  file = std::fopen(path, "rb");
+  if (file == nullptr) {
+    return nullptr;
+  }
+  const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+  const DWORD type = GetFileType(handle);
+  if (type != FILE_TYPE_DISK) {
+    std::fclose(file);
+    errno = type == FILE_TYPE_PIPE ? ESPIPE : ENODEV;
+    return nullptr;
+  }
+#else
+  // Opening a named pipe for reading waits for a writer, however long that
+  // takes; with O_NONBLOCK it returns at once, and fstat then says what the
+  // path is. The flag stays: on a regular file it changes nothing, since
+  // reading a file on disk never waits in a way it could skip.
+  const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    return nullptr;
+  }
+  struct stat status {};
+  int error = 0;
+  if (fstat(fd, &status) != 0) {
+    error = errno;
+  } else if (!S_ISREG(status.st_mode)) {
+    error = NotRegular(status.st_mode);
+  } else {
+    file = fdopen(fd, "rb");
+    if (file == nullptr) {
+      error = errno;
+    }
+  }
+  if (file == nullptr) {
+    close(fd);
+    errno = error;
+    return nullptr;
+  }
+#endif
+  std::setvbuf(file, nullptr, _IONBF, 0);
+  return file;
+}
+
+}  // namespace d88
