@@ -1,7 +1,10 @@
 // The page's way into the project's own C++, compiled to WebAssembly:
 // d88cut's own cut step, d88put's plan and words, d88ls's facts as JSON,
-// and d88ls --dump's rows of bytes, on files in Emscripten's in-memory file
-// system. The page only presents what these compute. `language` is the page's,
+// and d88ls --dump's rows of bytes. The image the page was given is held
+// here, in memory, and read from there; the files d88cut writes and the
+// edited files d88put reads are in Emscripten's in-memory file system
+// (MEMFS), in the current folder. The page only presents what these
+// compute. `language` is the page's,
 // "en" or "ja": the listing's words are in it (d88ls's own JSON stays English),
 // and disk names that are Shift-JIS text are shown as text.
 #include <emscripten/emscripten.h>
@@ -36,8 +39,12 @@ namespace {
 // Each entry point's answer lives here until the next call.
 std::string answer;
 // One reader for every call (it holds a 64 KiB window, too much for the
-// stack); each call opens its file and closes it again.
-D88Reader listingReader;
+// stack); each call opens the image and closes it again.
+D88Reader reader;
+// The image file's bytes, as the page handed them over (D88ImageBuffer).
+std::vector<uint8_t> image;
+
+bool OpenImage() { return reader.OpenMemory(image.data(), image.size()); }
 
 // The bytes of the file at `path`, all of them; false when it cannot be
 // read, with errno saying why.
@@ -94,25 +101,33 @@ const char* StringsAnswer(const char* key,
 
 extern "C" {
 
-// Cuts the image file at `path` into the current folder as `d88cut path`
-// does, with d88cut's own cut step: its lines go to standard output (the
-// page's print), its files into the folder. Returns d88cut's exit code.
-EMSCRIPTEN_KEEPALIVE int D88CutRun(const char* path) {
-  if (!listingReader.Open(path)) {
+// Room for an image file of `size` bytes, which the page fills at the
+// address returned before the calls below read it; it replaces the image
+// before. Null for a negative size, or an empty image.
+EMSCRIPTEN_KEEPALIVE uint8_t* D88ImageBuffer(int32_t size) {
+  image.assign(size > 0 ? static_cast<size_t>(size) : 0, 0);
+  return image.data();
+}
+
+// Cuts the image into the current folder as `d88cut` does, with d88cut's
+// own cut step: its lines go to standard output (the page's print), its
+// files into the folder. Returns d88cut's exit code.
+EMSCRIPTEN_KEEPALIVE int D88CutRun() {
+  if (!OpenImage()) {
     std::fprintf(stderr, "%s", kOpenFailedMessage);
     return 1;
   }
-  const bool written = RunCutStep(listingReader);
-  listingReader.Open(nullptr);
+  const bool written = RunCutStep(reader);
+  reader.Open(nullptr);
   return written ? 0 : 1;
 }
 
 // Puts the edited PROG, PROG2 and MUSIC of the current folder (those that
-// are there) back into the image file `image`, as `d88put [--force] -o
-// output -- image` does, in `language`: the same plan, the same lines on
-// standard output and the same refusal on standard error. The new image
-// goes to `output`. Returns d88put's exit code.
-EMSCRIPTEN_KEEPALIVE int D88PutRun(const char* image, const char* output,
+// are there) back into the image, as `d88put [--force] -o output -- name`
+// does on a copy of it named `name`, in `language`: the same plan, the same
+// lines on standard output and the same refusal on standard error. The new
+// image goes to `output`. Returns d88put's exit code.
+EMSCRIPTEN_KEEPALIVE int D88PutRun(const char* name, const char* output,
                                    int32_t force, const char* language) {
   const Words words = Words::ForLanguage(language);
   std::vector<PutFile> files;
@@ -128,31 +143,23 @@ EMSCRIPTEN_KEEPALIVE int D88PutRun(const char* image, const char* output,
     }
     files.push_back(std::move(file));
   }
-  errno = 0;
-  if (!listingReader.Open(image)) {
+  if (!OpenImage()) {
     return PutFails(
-        Format(words.Tr("cannot open %s: %s"), image, ErrorText(errno)));
+        Format(words.Tr("cannot open %s: %s"), name, ErrorText(EIO)));
   }
-  std::vector<uint8_t> bytes;
-  if (!ReadWholeFile(image, bytes)) {
-    const int error = errno;
-    listingReader.Open(nullptr);
-    return PutFails(
-        Format(words.Tr("cannot read %s: %s"), image, ErrorText(error)));
-  }
-  const PutPlan plan = PlanPut(listingReader, bytes, files, force != 0);
+  const PutPlan plan = PlanPut(reader, image, files, force != 0);
   if (plan.Refused()) {
-    const std::string text =
-        RefusalText(words, plan.problem, image, listingReader);
-    listingReader.Open(nullptr);
+    const std::string text = RefusalText(words, plan.problem, name, reader);
+    reader.Open(nullptr);
     return PutFails(text);
   }
-  listingReader.Open(nullptr);
+  reader.Open(nullptr);
   for (const PutSummary& file : plan.files) {
     std::printf("%s\n",
                 Format(words.Tr("putting ... %s"), file.name.c_str()).c_str());
   }
   std::fflush(stdout);
+  std::vector<uint8_t> bytes = image;
   ApplyPut(plan, bytes);
   // The file is in memory: nothing can interrupt its writing half way.
   std::FILE* file = std::fopen(output, "wb");
@@ -173,46 +180,44 @@ EMSCRIPTEN_KEEPALIVE int D88PutRun(const char* image, const char* output,
   return 0;
 }
 
-// What `d88ls --json path` prints, in `language`, without the line end;
-// empty when the file cannot be opened. Valid until the next call.
-EMSCRIPTEN_KEEPALIVE const char* D88ListJson(const char* path,
-                                             const char* language) {
+// What `d88ls --json` prints of the image, in `language`, without the line
+// end; empty when it cannot be opened. Valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* D88ListJson(const char* language) {
   answer.clear();
-  if (listingReader.Open(path)) {
-    answer = ToJson(GatherFacts(listingReader), Words::ForLanguage(language));
-    listingReader.Open(nullptr);
+  if (OpenImage()) {
+    answer = ToJson(GatherFacts(reader), Words::ForLanguage(language));
+    reader.Open(nullptr);
   }
   return answer.c_str();
 }
 
 // What D88ListJson says of d88cut's cuts alone, {"cuts": [...]}: quick to
 // make, for the page to show the files before the whole listing. Empty
-// when the file cannot be opened. Valid until the next call.
-EMSCRIPTEN_KEEPALIVE const char* D88CutsJson(const char* path,
-                                             const char* language) {
+// when the image cannot be opened. Valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* D88CutsJson(const char* language) {
   answer.clear();
-  if (listingReader.Open(path)) {
-    answer = CutsJson(GatherCuts(listingReader), Words::ForLanguage(language));
-    listingReader.Open(nullptr);
+  if (OpenImage()) {
+    answer = CutsJson(GatherCuts(reader), Words::ForLanguage(language));
+    reader.Open(nullptr);
   }
   return answer.c_str();
 }
 
-// Track `track` of image `image`, as `d88ls --dump` shows it, in
+// Track `track` of image `imageIndex`, as `d88ls --dump` shows it, in
 // `language`:
 //   {"records": [{"line": the record's header fields, "rows": its data as
 //                 hexdump -C rows}, ...]}
 // in stored order, or {"problem": [lines]} saying why there is nothing to
 // show. Valid until the next call.
-EMSCRIPTEN_KEEPALIVE const char* D88TrackDumpJson(const char* path,
-                                                  int32_t image, int32_t track,
+EMSCRIPTEN_KEEPALIVE const char* D88TrackDumpJson(int32_t imageIndex,
+                                                  int32_t track,
                                                   const char* language) {
-  if (!listingReader.Open(path)) {
+  if (!OpenImage()) {
     return StringsAnswer("problem", {});
   }
   const Words words = Words::ForLanguage(language);
-  const TrackDump dump = DumpTrack(listingReader, image, track);
-  listingReader.Open(nullptr);
+  const TrackDump dump = DumpTrack(reader, imageIndex, track);
+  reader.Open(nullptr);
   if (dump.problem != DumpProblem::kNone) {
     return StringsAnswer("problem", DumpLines(words, dump));
   }
