@@ -14,8 +14,6 @@
 #include <cstring>
 #include <vector>
 
-using namespace d88;  // NOLINT(google-build-using-namespace)
-
 namespace {
 
 // Runs `argv` to its end; returns its wall time in seconds, or -1.
