@@ -6,6 +6,7 @@
 #   program's (the least the job needs), and the system calls of each;
 # - on worst-case chain images of 16 and 32 MiB, d88cut's median time
 #   against `cat` of the same file, and how the time grows with the size;
+# - d88cut's peak memory on all three images;
 # - d88put putting edited files back into the sample in place, against
 #   its own floor program, and into the 16 MiB chain, against `cat`.
 #
@@ -37,6 +38,12 @@ done
 median() { awk -F, -v name="$2" '$1 == name { print $4 }' "$1"; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 ms() { awk -v s="$1" 'BEGIN { printf "%.2f ms", s * 1000 }'; }
+# Peak memory (maximum resident set) of a command, in KiB.
+peak_kib() {
+  /usr/bin/time -f %M -o "$1.time" "${@:2}" > /dev/null
+  tail -n 1 "$1.time"
+}
+kib_as_mib() { awk -v k="$1" 'BEGIN { printf "%.1f MiB", k / 1024 }'; }
 calls() {
   strace -f -c -o "$1.strace" "${@:2}" > /dev/null
   awk '$NF == "total" { print $4 }' "$1.strace"
@@ -59,6 +66,13 @@ hyperfine -N --style basic --warmup 2 --runs "$chain_runs" --export-csv chains.c
 chain16="$(median chains.csv d88cut-16)"
 cat16="$(median chains.csv cat-16)"
 chain32="$(median chains.csv d88cut-32)"
+# d88cut holds a reader and the cut buffer, never the image: its memory
+# must not grow with the file.
+cut_peak=0
+for image in sample.d88 chain16.d88 chain32.d88; do
+  peak="$(peak_kib d88cut-peak "$d88cut" "$image")"
+  cut_peak=$((peak > cut_peak ? peak : cut_peak))
+done
 
 # d88put gets the files d88cut cut from the same image, each with a few
 # bytes changed, and puts them back in place; so does its floor, into a
@@ -103,10 +117,13 @@ printf '  sample, wall time:    d88cut %s, floor %s: %sx, the median of %s\n' \
 printf '                        alternating pairs (target 1.10x at most)\n'
 printf '  sample, system calls: d88cut %s, floor %s: %sx (target 1.5x at most)\n' \
   "$cut_calls" "$floor_calls" "$(ratio "$cut_calls" "$floor_calls")"
-printf '  16 MiB chain:         d88cut %s, cat %s: %sx (target 25x at most)\n' \
+printf '  16 MiB chain:         d88cut %s, cat %s: %sx (target 5x at most)\n' \
   "$(ms "$chain16")" "$(ms "$cat16")" "$(ratio "$chain16" "$cat16")"
 printf '  32 MiB chain:         d88cut %s: %sx the 16 MiB time (target 2.3x at most)\n' \
   "$(ms "$chain32")" "$(ratio "$chain32" "$chain16")"
+printf '  peak memory:          d88cut %s at most, on the sample and both chains\n' \
+  "$(kib_as_mib "$cut_peak")"
+printf '                        (target 4 MiB at most)\n'
 printf '  put, sample, in place: d88put %s, floor %s: %sx, the median of %s\n' \
   "$(ms "$put_median")" "$(ms "$put_floor_median")" "$put_ratio" "$runs"
 printf '                        alternating pairs (target 1.20x at most)\n'

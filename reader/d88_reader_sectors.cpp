@@ -83,6 +83,13 @@ inline const uint8_t* D88Reader::Peek(int64_t position, int32_t size) {
   return Refill(position, size);
 }
 
+// The file position where the bytes in hand end: those of the memory, or
+// of the window. After a Peek that succeeded, every byte from its position
+// up to here is in hand, in one piece.
+inline int64_t D88Reader::HeldEnd() const {
+  return memory != nullptr ? memorySize : windowStart + windowLength;
+}
+
 // While the window holds bytes, the stream stands right after them: every
 // other read of the stream drops the window first. So the window can move
 // on through a track by reading on, without a seek. It never holds a byte
@@ -277,49 +284,78 @@ D88SectorLocation D88Reader::FindRecords(const Batch& batch,
   // Tracks with the same table entry have the same walk, so one walk
   // serves them all.
   int32_t missing = batch.sectors;
-  RecordHeader record;
+  // A quick test that passes over most records no group can want: bit
+  // (2C + H) mod 64 is set for each group's cylinder and head, so a record
+  // whose bit is clear is none of them (a walk through a long chain of
+  // unwanted records spends most of its time here).
+  uint64_t wanted = 0;
+  for (int32_t g = 0; g < batch.groups; ++g) {
+    const uint32_t key = static_cast<uint32_t>(batch.group[g].c) * 2U +
+                         static_cast<uint32_t>(batch.group[g].h);
+    wanted |= uint64_t{1} << (key & 63U);
+  }
+  // The walk's place, kept in locals while it runs: the record at file
+  // position `position`, the `index`th of its track.
+  int64_t position = walk.position;
+  int32_t index = 0;
+  // Ends the walk at the record there, whose header is `header` (nullptr
+  // when the source ends inside it).
+  auto endAt = [&end](D88Stop stop, int64_t at, int32_t records,
+                      const uint8_t* header) {
+    end.stop = stop;
+    end.recordOffset = at;
+    end.records = records + (header != nullptr ? 1 : 0);
+    end.sectorCount =
+        header != nullptr ? ReadLe16(header + kSectorCountOffset) : 0;
+    end.dataSize = header != nullptr ? ReadLe16(header + kDataSizeOffset) : 0;
+    return end;
+  };
   for (;;) {
-    end.recordOffset = walk.position;
-    if (!ReadRecordHeader(walk, record)) {
-      end.stop = walk.index == 0 ? D88Stop::kFileEndsBeforeTrack
-                                 : D88Stop::kFileEndsInWalk;
-      end.records = walk.index;
-      end.sectorCount = 0;
-      end.dataSize = 0;
-      return end;
+    // The bytes in hand from the current record on: a whole window, or the
+    // rest of the memory. The records inside them are walked without
+    // asking the source again, which is most of a long walk's time.
+    const uint8_t* bytes = Peek(position, kSectorHeaderSize);
+    if (bytes == nullptr) {
+      return endAt(
+          index == 0 ? D88Stop::kFileEndsBeforeTrack : D88Stop::kFileEndsInWalk,
+          position, index, nullptr);
     }
-    end.records = walk.index + 1;
-    end.sectorCount = record.count;
-    end.dataSize = record.size;
-    if (record.count == 0) {
-      end.stop = D88Stop::kZeroCount;
-      return end;
-    }
-    if (record.id[3] == batch.n) {
-      for (int32_t g = 0; g < batch.groups; ++g) {
-        const Batch::Group& group = batch.group[g];
-        const int64_t k = int64_t{record.id[2]} - group.r;
-        if (record.id[0] != group.c || record.id[1] != group.h || k < 0 ||
-            k >= group.count) {
-          continue;
+    const int64_t start = position;
+    const int64_t last = HeldEnd() - kSectorHeaderSize;
+    while (position <= last) {
+      const uint8_t* header = bytes + (position - start);
+      const int32_t count = ReadLe16(header + kSectorCountOffset);
+      if (count == 0) {
+        return endAt(D88Stop::kZeroCount, position, index, header);
+      }
+      if (header[3] == batch.n &&
+          ((wanted >> ((header[0] * 2U + header[1]) & 63U)) & 1U) != 0) {
+        for (int32_t g = 0; g < batch.groups; ++g) {
+          const Batch::Group& group = batch.group[g];
+          const int64_t k = int64_t{header[2]} - group.r;
+          if (header[0] != group.c || header[1] != group.h || k < 0 ||
+              k >= group.count) {
+            continue;
+          }
+          FoundRecord& sector = found[group.first + k];
+          if (!sector.found) {
+            sector.found = true;
+            sector.data = position + kSectorHeaderSize;
+            sector.size = ReadLe16(header + kDataSizeOffset);
+            sector.claims = count;
+            sector.index = index;
+            --missing;
+          }
         }
-        FoundRecord& sector = found[group.first + k];
-        if (!sector.found) {
-          sector.found = true;
-          sector.data = record.data;
-          sector.size = record.size;
-          sector.claims = record.count;
-          sector.index = walk.index;
-          --missing;
+        if (missing == 0) {
+          return endAt(D88Stop::kNone, position, index, header);
         }
       }
-      if (missing == 0) {
-        return end;
+      if (index == count - 1) {
+        return endAt(D88Stop::kLastRecord, position, index, header);
       }
-    }
-    if (!SkipToNextRecord(walk, record)) {
-      end.stop = D88Stop::kLastRecord;
-      return end;
+      position += kSectorHeaderSize + ReadLe16(header + kDataSizeOffset);
+      ++index;
     }
   }
 }

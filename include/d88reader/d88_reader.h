@@ -389,6 +389,9 @@ class D88READER_EXPORT D88Reader {
   // `position`; nullptr when the source ends before their end or cannot be
   // read there.
   const uint8_t* Peek(int64_t position, int32_t size);
+  // Where the bytes in hand end, as a file position: after a Peek that
+  // succeeded, all from its position up to here are at hand in one piece.
+  int64_t HeldEnd() const;
   // Copies `size` bytes (at most kWindowSize) at file position `position`
   // to `out`, or only counts them when `out` is nullptr; returns the number
   // that exist (fewer where the source ends).
