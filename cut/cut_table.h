@@ -36,6 +36,14 @@ inline constexpr CutEntry kCutTable[] = {
     {"MUSIC", 44, 22, 0, 1, 1, 0, 3072},
 };
 
+// Whether d88cut writes a cut's file, given the bytes its run read in whole
+// sectors (what ReadSectors returns, D88RunMap::total): only when at least
+// one whole sector arrived. A run that reads only part of its first sector
+// cuts nothing, and d88ls, d88put and the page go by the same rule.
+constexpr bool CutWritesFile(int32_t wholeSectorBytes) {
+  return wholeSectorBytes > 0;
+}
+
 }  // namespace d88
 
 #endif  // D88CUT_CUT_CUT_TABLE_H_

@@ -180,10 +180,8 @@ PutPlan PlanPut(D88Reader& reader, const std::vector<uint8_t>& image,
       problem.length = entry.length;
       return plan;
     }
-    // d88cut writes a file only when its run reads at least one whole
-    // sector: a run that reads only part of its first sector cuts nothing,
-    // so nothing goes back through it either.
-    if (run.sectors == 0) {
+    // A run d88cut writes no file for takes nothing back either.
+    if (!CutWritesFile(run.map.total)) {
       problem.refusal = PutRefusal::kNoSector;
       problem.run = run;
       return plan;

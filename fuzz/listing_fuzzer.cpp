@@ -14,6 +14,7 @@
 
 #include "cut_table.h"
 #include "d88reader/d88_reader.h"
+#include "dump_words.h"
 #include "fuzz_support.h"
 #include "json_listing.h"
 #include "listing_facts.h"

@@ -48,7 +48,10 @@ file(WRITE "${OUT}"
   "#include <cinttypes>\n"
   "#include <cstddef>\n\n"
   "#include \"catalog_table.h\"\n\n"
+  "namespace d88 {\n\n"
   "// clang-format off\n"
   "extern const CatalogEntry kJapaneseCatalog[] = {\n${entries}};\n"
   "extern const size_t kJapaneseCatalogSize =\n"
-  "    sizeof kJapaneseCatalog / sizeof kJapaneseCatalog[0];\n")
+  "    sizeof kJapaneseCatalog / sizeof kJapaneseCatalog[0];\n"
+  "// clang-format on\n\n"
+  "}  // namespace d88\n")

@@ -34,7 +34,7 @@ class CutFileTest : public testing::Test {
 
 TEST_F(CutFileTest, SkipDropsBytesFromTheFront) {
   const std::string out = dir.File("out");
-  ASSERT_TRUE(CutFile(out.c_str(), 0, 0, 0, 1, 1, 300, 256));
+  ASSERT_TRUE(CutFile(reader, out.c_str(), 0, 0, 0, 1, 1, 300, 256));
   Bytes expected = d88image::SectorData(0, 0, 2, 256);
   d88image::Append(expected, d88image::SectorData(0, 0, 3, 256));
   expected = Bytes(expected.begin() + 44, expected.begin() + 44 + 256);
@@ -45,7 +45,7 @@ TEST_F(CutFileTest, SkipDropsBytesFromTheFront) {
 TEST_F(CutFileTest, OutputThatCannotBeCreatedIsAFailure) {
   const std::string out = dir.File("no/such/folder/PROG");
   testing::internal::CaptureStderr();
-  EXPECT_FALSE(CutFile(out.c_str(), 0, 0, 0, 1, 1, 0, 256));
+  EXPECT_FALSE(CutFile(reader, out.c_str(), 0, 0, 0, 1, 1, 0, 256));
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "cannot write " + out + ": No such file or directory\n");
   EXPECT_EQ(outFile, nullptr);
@@ -70,8 +70,8 @@ TEST_F(CutFileTest, ZeroLengthWritesAnEmptyFileOnlyWhenASectorArrives) {
     const std::string out = dir.File("out");
     std::filesystem::remove(out);
     testing::internal::CaptureStdout();
-    EXPECT_EQ(CutFile(out.c_str(), test.track, test.track / 2, test.track % 2,
-                      1, 1, test.skip, 0),
+    EXPECT_EQ(CutFile(reader, out.c_str(), test.track, test.track / 2,
+                      test.track % 2, 1, 1, test.skip, 0),
               test.written);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               test.written ? "cutting ... " + out + "\n" : "");
@@ -100,13 +100,14 @@ TEST_F(CutFileTest, RefusesRangesOutsideTheBuffer) {
   for (const Case& test : cases) {
     SCOPED_TRACE(testing::Message() << test.skip << " + " << test.length);
     const std::string out = dir.File("out");
-    EXPECT_FALSE(CutFile(out.c_str(), 0, 0, 0, 1, 1, test.skip, test.length));
+    EXPECT_FALSE(
+        CutFile(reader, out.c_str(), 0, 0, 0, 1, 1, test.skip, test.length));
     EXPECT_FALSE(std::filesystem::exists(out));
     EXPECT_EQ(cutBuffer[0], 0x5A);
   }
   // The whole buffer is still allowed.
   const std::string whole = dir.File("whole");
-  ASSERT_TRUE(CutFile(whole.c_str(), 0, 0, 0, 1, 1, 0, kCutBufferSize));
+  ASSERT_TRUE(CutFile(reader, whole.c_str(), 0, 0, 0, 1, 1, 0, kCutBufferSize));
   EXPECT_EQ(std::filesystem::file_size(whole),
             static_cast<uintmax_t>(kCutBufferSize));
 }

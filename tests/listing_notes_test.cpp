@@ -437,7 +437,7 @@ TEST_F(ListingNotesTest, AnImageThatLosesItsHeaderAfterOpenIsSaid) {
   std::filesystem::resize_file(path, 100);
   const ListingFacts facts = GatherFacts(reader);
   ASSERT_EQ(facts.cuts.size(), 3u);
-  EXPECT_EQ(facts.cuts[0].stop.reason, StopReason::kImageUnreadable);
+  EXPECT_EQ(facts.cuts[0].stop.reason, FactKind::kImageUnreadable);
   EXPECT_EQ(facts.trailingBytes, -1);
   EXPECT_NE(Text(facts).find("  PROG  0 of 96 sectors, not written: image 0's "
                              "header cannot be read\n"),

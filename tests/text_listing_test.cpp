@@ -135,7 +135,7 @@ TEST(TextListingTest, LongTracksWrapAndNotesFollow) {
   }
   track.records = Records(records);
   track.truncated = true;
-  TrackNote cut(NoteKind::kListCut);
+  TrackNote cut(FactKind::kListCut);
   cut.count = 20;
   cut.claims = 0;
   track.notes.push_back(cut);
@@ -180,7 +180,7 @@ TEST(TextListingTest, CutLinesSayHowFarAndWhy) {
   stopped.stop.h = 1;
   stopped.stop.r = 1;
   stopped.stop.n = 1;
-  stopped.stop.reason = StopReason::kTrackAbsent;
+  stopped.stop.reason = FactKind::kTrackAbsent;
   EXPECT_EQ(CutLines(kWords, stopped),
             (std::vector<std::string>{
                 "  PROG2  32 of 96 sectors, written; stops at track 27, C13 "
@@ -191,38 +191,71 @@ TEST(TextListingTest, CutLinesSayHowFarAndWhy) {
   none.name = "MUSIC";
   none.of = 12;
   none.stopped = true;
-  none.stop.reason = StopReason::kNoImage;
+  none.stop.reason = FactKind::kNoImage;
   EXPECT_EQ(CutLines(kWords, none),
             std::vector<std::string>{"  MUSIC  0 of 12 sectors, not written: "
                                      "the file holds no complete disk image"});
 }
 
+// The kinds a cut's run can stop for, and those a note on a track can be.
+constexpr FactKind kStopKinds[] = {
+    FactKind::kNoImage,           FactKind::kImageUnreadable,
+    FactKind::kTrackOutsideTable, FactKind::kTrackAbsent,
+    FactKind::kTrackPastImage,    FactKind::kDiskSizeUnusable,
+    FactKind::kTrackUnreachable,  FactKind::kFileEndsBeforeTrack,
+    FactKind::kLastRecord,        FactKind::kZeroCount,
+    FactKind::kShortData,         FactKind::kFileEndsInData,
+    FactKind::kFileEndsInWalk,
+};
+constexpr FactKind kNoteKinds[] = {
+    FactKind::kListCut,          FactKind::kClaimsDiffer,
+    FactKind::kRunsOn,           FactKind::kShortData,
+    FactKind::kLongData,         FactKind::kMixedSizes,
+    FactKind::kOddIds,           FactKind::kStatus,
+    FactKind::kDeleted,          FactKind::kInsideHeader,
+    FactKind::kSameAsTrack,      FactKind::kInsideTrack,
+    FactKind::kTrackPastImage,   FactKind::kDiskSizeUnusable,
+    FactKind::kTrackUnreachable, FactKind::kFileEndsBeforeTrack,
+};
+
 TEST(TextListingTest, EveryStopReasonAndNoteHasItsWordAndASentence) {
   std::set<std::string> stopWords;
-  for (int reason = 0; reason <= static_cast<int>(StopReason::kFileEndsInWalk);
-       ++reason) {
+  for (const FactKind reason : kStopKinds) {
     StopFacts stop;
-    stop.reason = static_cast<StopReason>(reason);
+    stop.reason = reason;
     stop.track = 164;
-    const std::string word = StopWord(stop.reason);
-    EXPECT_FALSE(word.empty()) << reason;
+    const std::string word = KindWord(stop.reason);
+    EXPECT_FALSE(word.empty()) << static_cast<int>(reason);
     EXPECT_TRUE(stopWords.insert(word).second) << word;
     EXPECT_FALSE(kWords.Stop(stop).empty()) << word;
   }
   // The run that leaves the table says where the table ends.
   StopFacts outside;
-  outside.reason = StopReason::kTrackOutsideTable;
+  outside.reason = FactKind::kTrackOutsideTable;
   outside.track = 164;
   EXPECT_EQ(kWords.Stop(outside),
             "track index 164 is past the track table, which ends at 163");
   std::set<std::string> noteWords;
-  for (int kind = 0; kind <= static_cast<int>(NoteKind::kUnreadable); ++kind) {
-    const TrackNote note(static_cast<NoteKind>(kind));
+  for (const FactKind kind : kNoteKinds) {
+    const TrackNote note(kind);
     const std::string word = NoteWord(note.kind);
-    EXPECT_FALSE(word.empty()) << kind;
+    EXPECT_FALSE(word.empty()) << static_cast<int>(kind);
     EXPECT_TRUE(noteWords.insert(word).second) << word;
     EXPECT_FALSE(kWords.Note(note).empty()) << word;
   }
+}
+
+// The words programs rely on: one per kind, a note's without "track-".
+TEST(TextListingTest, KindsKeepTheirWords) {
+  EXPECT_STREQ(KindWord(FactKind::kTrackPastImage), "track-outside-image");
+  EXPECT_STREQ(NoteWord(FactKind::kTrackPastImage), "outside-image");
+  EXPECT_STREQ(KindWord(FactKind::kFileEndsBeforeTrack), "track-unreadable");
+  EXPECT_STREQ(NoteWord(FactKind::kFileEndsBeforeTrack), "unreadable");
+  EXPECT_STREQ(NoteWord(FactKind::kTrackUnreachable), "unreachable");
+  EXPECT_STREQ(KindWord(FactKind::kLastRecord), "no-such-record");
+  EXPECT_STREQ(NoteWord(FactKind::kDiskSizeUnusable), "disk-size-too-large");
+  EXPECT_STREQ(NoteWord(FactKind::kShortData), "short-data");
+  EXPECT_EQ(KindOf(D88Stop::kFileEndsInData), FactKind::kFileEndsInData);
 }
 
 TEST(TextListingTest, NamesShowNonPrintableBytesAsHex) {

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "d88reader/d88_reader.h"
+#include "dump_words.h"
 #include "json_listing.h"
 #include "listing_facts.h"
 #include "text_format.h"

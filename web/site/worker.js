@@ -1,8 +1,9 @@
 // Runs the project's C++ (d88cut.js and its WebAssembly) away from the page,
-// so that the page never freezes. For each image the page sends: the real
-// d88cut run in a fresh in-memory folder, with what d88ls says of its cuts;
+// so that the page never freezes. For each image the page sends: the image
+// handed to the C++, which keeps it in its memory, and d88cut's own cut
+// step run into a fresh in-memory folder, with what d88ls says of its cuts;
 // then, on request, d88ls's whole listing as JSON, a track's records or a
-// written file as rows of bytes, and the real d88put run with edited files.
+// written file as rows of bytes, and d88put's plan run with edited files.
 // The listing's words, and d88put's, are in the language the request names.
 //
 // A classic worker: served, it loads d88cut.js beside it, which fetches
@@ -35,7 +36,6 @@ if (typeof d88cutWasm !== 'undefined') {
 }
 const ready = createD88Cut(options);
 
-const imageName = 'image.d88';
 let runs = 0;
 let folder = null;
 
@@ -66,16 +66,18 @@ function cut(module, data) {
   folder = `/run-${runs}`;
   fs.mkdir(folder);
   fs.chdir(folder);
-  fs.writeFile(imageName, new Uint8Array(data.bytes));
+  const bytes = new Uint8Array(data.bytes);
+  const at = module.ccall('D88ImageBuffer', 'number', ['number'], [bytes.length]);
+  // Read after the call: growing the memory replaces the view.
+  module.HEAPU8.set(bytes, at);
   output.lines = [];
   output.errors = [];
 
-  const exitCode = module.ccall('D88CutRun', 'number', ['string'], [imageName]);
-  const cuts = module.ccall('D88CutsJson', 'string', ['string', 'string'],
-    [imageName, data.language]);
-  // d88cut writes only what it cuts: every other file in the folder.
+  const exitCode = module.ccall('D88CutRun', 'number', [], []);
+  const cuts = module.ccall('D88CutsJson', 'string', ['string'], [data.language]);
+  // The folder holds only what d88cut cut.
   const files = fs.readdir(folder)
-    .filter((name) => name !== '.' && name !== '..' && name !== imageName)
+    .filter((name) => name !== '.' && name !== '..')
     .map((name) => ({ name, bytes: fs.readFile(name) }));
   return {
     answer: {
@@ -91,20 +93,18 @@ function cut(module, data) {
 }
 
 function cuts(module, data) {
-  const json = module.ccall('D88CutsJson', 'string', ['string', 'string'],
-    [`${folder}/${imageName}`, data.language]);
+  const json = module.ccall('D88CutsJson', 'string', ['string'], [data.language]);
   return { answer: { cuts: json }, transfer: [] };
 }
 
 function listing(module, data) {
-  const json = module.ccall('D88ListJson', 'string', ['string', 'string'],
-    [`${folder}/${imageName}`, data.language]);
+  const json = module.ccall('D88ListJson', 'string', ['string'], [data.language]);
   return { answer: { listing: json }, transfer: [] };
 }
 
 function track(module, data) {
-  const json = module.ccall('D88TrackDumpJson', 'string', ['string', 'number', 'number', 'string'],
-    [`${folder}/${imageName}`, data.image, data.track, data.language]);
+  const json = module.ccall('D88TrackDumpJson', 'string', ['number', 'number', 'string'],
+    [data.image, data.track, data.language]);
   return { answer: { dump: JSON.parse(json) }, transfer: [] };
 }
 
@@ -114,29 +114,27 @@ function file(module, data) {
   return { answer: JSON.parse(json), transfer: [] };
 }
 
-// d88put in a folder of its own that holds the edited files (named as
-// d88cut names them) and a copy of the image under the name the user knows
-// it by, which d88put's words use; the new image goes to another folder.
+// d88put's plan in a folder of its own that holds the edited files (named
+// as d88cut names them), on the image the cut kept; its words name the
+// image as the user knows it. The new image goes to another folder.
 // Nothing of it is kept: the next put starts again from the cut image.
 function put(module, data) {
   const fs = module.FS;
   const edited = `${folder}-put`;
   const written = `${folder}-new`;
-  const taken = ['', '.', '..', ...data.files.map((entry) => entry.name)];
-  const name = taken.includes(data.name) || data.name.includes('/') ? imageName : data.name;
+  const name = data.name === '' ? 'image.d88' : data.name;
   removeFolder(fs, edited);
   removeFolder(fs, written);
   fs.mkdir(edited);
   fs.mkdir(written);
   try {
     for (const entry of data.files) fs.writeFile(`${edited}/${entry.name}`, new Uint8Array(entry.bytes));
-    fs.writeFile(`${edited}/${name}`, fs.readFile(`${folder}/${imageName}`));
     fs.chdir(edited);
     output.lines = [];
     output.errors = [];
     const exitCode = module.ccall('D88PutRun', 'number', ['string', 'string', 'number', 'string'],
-      [name, `${written}/${name}`, data.force ? 1 : 0, data.language]);
-    const image = exitCode === 0 ? fs.readFile(`${written}/${name}`) : null;
+      [name, `${written}/image.d88`, data.force ? 1 : 0, data.language]);
+    const image = exitCode === 0 ? fs.readFile(`${written}/image.d88`) : null;
     return {
       answer: { exitCode, lines: output.lines, errors: output.errors, image },
       transfer: image ? [image.buffer] : [],

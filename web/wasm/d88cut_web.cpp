@@ -1,24 +1,33 @@
-// The page's way into the project's own C++, compiled to WebAssembly: the
-// real d88cut and d88put runs, d88ls's facts as JSON, and d88ls --dump's
-// rows of bytes, on files in Emscripten's in-memory file system. The page
-// only presents what these compute. `language` is the page's, "en" or
-// "ja": the listing's words are in it (d88ls's own JSON stays English), and
-// disk names that are Shift-JIS text are shown as text.
+// The page's way into the project's own C++, compiled to WebAssembly:
+// d88cut's own cut step, d88put's plan and words, d88ls's facts as JSON,
+// and d88ls --dump's rows of bytes. The image the page was given is held
+// here, in memory, and read from there; the files d88cut writes and the
+// edited files d88put reads are in Emscripten's in-memory file system
+// (MEMFS), in the current folder. The page only presents what these
+// compute. `language` is the page's,
+// "en" or "ja": the listing's words are in it (d88ls's own JSON stays English),
+// and disk names that are Shift-JIS text are shown as text.
 #include <emscripten/emscripten.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "cut_file.h"
+#include "cut_table.h"
 #include "d88_text.h"
-#include "d88cut.h"
-#include "d88put.h"
 #include "d88reader/d88_reader.h"
+#include "dump_words.h"
 #include "json_listing.h"
 #include "json_writer.h"
 #include "listing_facts.h"
+#include "put_plan.h"
+#include "put_words.h"
+#include "text_format.h"
 #include "track_dump.h"
 #include "translator.h"
 #include "words.h"
@@ -30,8 +39,44 @@ namespace {
 // Each entry point's answer lives here until the next call.
 std::string answer;
 // One reader for every call (it holds a 64 KiB window, too much for the
-// stack); each call opens its file and closes it again.
-D88Reader listingReader;
+// stack); each call opens the image and closes it again.
+D88Reader reader;
+// The image file's bytes, as the page handed them over (D88ImageBuffer).
+std::vector<uint8_t> image;
+
+bool OpenImage() { return reader.OpenMemory(image.data(), image.size()); }
+
+// The bytes of the file at `path`, all of them; false when it cannot be
+// read, with errno saying why.
+bool ReadWholeFile(const char* path, std::vector<uint8_t>& bytes) {
+  bytes.clear();
+  errno = 0;
+  std::FILE* file = std::fopen(path, "rb");
+  if (file == nullptr) {
+    return false;
+  }
+  uint8_t block[4096];
+  size_t got = 0;
+  while ((got = std::fread(block, 1, sizeof block, file)) > 0) {
+    bytes.insert(bytes.end(), block, block + got);
+  }
+  const bool failed = std::ferror(file) != 0;
+  const int error = errno;
+  std::fclose(file);
+  errno = failed && error == 0 ? EIO : error;
+  return !failed;
+}
+
+// errno in words, never "Success".
+const char* ErrorText(int error) {
+  return std::strerror(error != 0 ? error : EIO);
+}
+
+// A refusal as d88put says it, on standard error; the exit code with it.
+int PutFails(const std::string& message) {
+  std::fprintf(stderr, "d88put: %s\n", message.c_str());
+  return 1;
+}
 
 const char* Answer(const JsonWriter& json) {
   answer = json.Text();
@@ -56,79 +101,123 @@ const char* StringsAnswer(const char* key,
 
 extern "C" {
 
-// Runs `d88cut path` in the current folder: its lines go to standard output
-// (the page's print), its files into the folder. Returns its exit code.
-EMSCRIPTEN_KEEPALIVE int D88CutRun(const char* path) {
-  char program[] = "d88cut";
-  std::string argument = path;
-  char* argv[] = {program, argument.data(), nullptr};
-  return RunD88Cut(2, argv);
+// Room for an image file of `size` bytes, which the page fills at the
+// address returned before the calls below read it; it replaces the image
+// before. Null for a negative size, or an empty image.
+EMSCRIPTEN_KEEPALIVE uint8_t* D88ImageBuffer(int32_t size) {
+  image.assign(size > 0 ? static_cast<size_t>(size) : 0, 0);
+  return image.data();
 }
 
-// Runs `d88put [--force] -o output -- image` in the current folder, in
-// `language`: it reads the edited PROG, PROG2 and MUSIC there, its lines go
-// to standard output and its refusal to standard error, and it writes the
-// new image to `output`. Returns its exit code.
-EMSCRIPTEN_KEEPALIVE int D88PutRun(const char* image, const char* output,
-                                   int32_t force, const char* language) {
-  ChooseLanguage(language);
-  char program[] = "d88put";
-  char forceOption[] = "--force";
-  char outputOption[] = "-o";
-  char end[] = "--";
-  std::string outputPath = output;
-  std::string imagePath = image;
-  std::vector<char*> argv = {program};
-  if (force != 0) {
-    argv.push_back(forceOption);
+// Cuts the image into the current folder as `d88cut` does, with d88cut's
+// own cut step: its lines go to standard output (the page's print), its
+// files into the folder. Returns d88cut's exit code.
+EMSCRIPTEN_KEEPALIVE int D88CutRun() {
+  if (!OpenImage()) {
+    std::fprintf(stderr, "%s", kOpenFailedMessage);
+    return 1;
   }
-  argv.insert(argv.end(),
-              {outputOption, outputPath.data(), end, imagePath.data()});
-  const int argc = static_cast<int>(argv.size());
-  argv.push_back(nullptr);
-  return RunD88Put(argc, argv.data());
+  const bool written = RunCutStep(reader);
+  reader.Open(nullptr);
+  return written ? 0 : 1;
 }
 
-// What `d88ls --json path` prints, in `language`, without the line end;
-// empty when the file cannot be opened. Valid until the next call.
-EMSCRIPTEN_KEEPALIVE const char* D88ListJson(const char* path,
-                                             const char* language) {
+// Puts the edited PROG, PROG2 and MUSIC of the current folder (those that
+// are there) back into the image, as `d88put [--force] -o output -- name`
+// does on a copy of it named `name`, in `language`: the same plan, the same
+// lines on standard output and the same refusal on standard error. The new
+// image goes to `output`. Returns d88put's exit code.
+EMSCRIPTEN_KEEPALIVE int D88PutRun(const char* name, const char* output,
+                                   int32_t force, const char* language) {
+  const Words words = Words::ForLanguage(language);
+  std::vector<PutFile> files;
+  for (const CutEntry& cut : kCutTable) {
+    PutFile file;
+    file.name = cut.name;
+    if (!ReadWholeFile(cut.name, file.bytes)) {
+      if (errno == ENOENT) {
+        continue;
+      }
+      return PutFails(
+          Format(words.Tr("cannot read %s: %s"), cut.name, ErrorText(errno)));
+    }
+    files.push_back(std::move(file));
+  }
+  if (!OpenImage()) {
+    return PutFails(
+        Format(words.Tr("cannot open %s: %s"), name, ErrorText(EIO)));
+  }
+  const PutPlan plan = PlanPut(reader, image, files, force != 0);
+  if (plan.Refused()) {
+    const std::string text = RefusalText(words, plan.problem, name, reader);
+    reader.Open(nullptr);
+    return PutFails(text);
+  }
+  reader.Open(nullptr);
+  for (const PutSummary& file : plan.files) {
+    std::printf("%s\n",
+                Format(words.Tr("putting ... %s"), file.name.c_str()).c_str());
+  }
+  std::fflush(stdout);
+  std::vector<uint8_t> bytes = image;
+  ApplyPut(plan, bytes);
+  // The file is in memory: nothing can interrupt its writing half way.
+  std::FILE* file = std::fopen(output, "wb");
+  bool written = file != nullptr;
+  int error = errno;
+  if (file != nullptr) {
+    errno = 0;
+    written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    error = errno;
+    errno = 0;
+    written = std::fclose(file) == 0 && written;
+    error = error != 0 ? error : errno;
+  }
+  if (!written) {
+    return PutFails(
+        Format(words.Tr("cannot write %s: %s"), output, ErrorText(error)));
+  }
+  return 0;
+}
+
+// What `d88ls --json` prints of the image, in `language`, without the line
+// end; empty when it cannot be opened. Valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* D88ListJson(const char* language) {
   answer.clear();
-  if (listingReader.Open(path)) {
-    answer = ToJson(GatherFacts(listingReader), Words::ForLanguage(language));
-    listingReader.Open(nullptr);
+  if (OpenImage()) {
+    answer = ToJson(GatherFacts(reader), Words::ForLanguage(language));
+    reader.Open(nullptr);
   }
   return answer.c_str();
 }
 
 // What D88ListJson says of d88cut's cuts alone, {"cuts": [...]}: quick to
 // make, for the page to show the files before the whole listing. Empty
-// when the file cannot be opened. Valid until the next call.
-EMSCRIPTEN_KEEPALIVE const char* D88CutsJson(const char* path,
-                                             const char* language) {
+// when the image cannot be opened. Valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* D88CutsJson(const char* language) {
   answer.clear();
-  if (listingReader.Open(path)) {
-    answer = CutsJson(GatherCuts(listingReader), Words::ForLanguage(language));
-    listingReader.Open(nullptr);
+  if (OpenImage()) {
+    answer = CutsJson(GatherCuts(reader), Words::ForLanguage(language));
+    reader.Open(nullptr);
   }
   return answer.c_str();
 }
 
-// Track `track` of image `image`, as `d88ls --dump` shows it, in
+// Track `track` of image `imageIndex`, as `d88ls --dump` shows it, in
 // `language`:
 //   {"records": [{"line": the record's header fields, "rows": its data as
 //                 hexdump -C rows}, ...]}
 // in stored order, or {"problem": [lines]} saying why there is nothing to
 // show. Valid until the next call.
-EMSCRIPTEN_KEEPALIVE const char* D88TrackDumpJson(const char* path,
-                                                  int32_t image, int32_t track,
+EMSCRIPTEN_KEEPALIVE const char* D88TrackDumpJson(int32_t imageIndex,
+                                                  int32_t track,
                                                   const char* language) {
-  if (!listingReader.Open(path)) {
+  if (!OpenImage()) {
     return StringsAnswer("problem", {});
   }
   const Words words = Words::ForLanguage(language);
-  const TrackDump dump = DumpTrack(listingReader, image, track);
-  listingReader.Open(nullptr);
+  const TrackDump dump = DumpTrack(reader, imageIndex, track);
+  reader.Open(nullptr);
   if (dump.problem != DumpProblem::kNone) {
     return StringsAnswer("problem", DumpLines(words, dump));
   }
@@ -156,14 +245,7 @@ EMSCRIPTEN_KEEPALIVE const char* D88TrackDumpJson(const char* path,
 // call.
 EMSCRIPTEN_KEEPALIVE const char* D88FileDumpJson(const char* path) {
   std::vector<uint8_t> bytes;
-  if (std::FILE* file = std::fopen(path, "rb")) {
-    uint8_t block[4096];
-    size_t got = 0;
-    while ((got = std::fread(block, 1, sizeof block, file)) > 0) {
-      bytes.insert(bytes.end(), block, block + got);
-    }
-    std::fclose(file);
-  }
+  ReadWholeFile(path, bytes);
   return StringsAnswer("rows", HexRows(bytes.data(), bytes.size()));
 }
 

@@ -1,8 +1,8 @@
 // A track's sector IDs folded the way people say them: "R1-16" for sixteen
 // sectors in order, "x212" for one ID stored 212 times, and "interleave 2"
 // for a track whose sectors are stored in an interleaved order.
-#ifndef D88CUT_TOOL_D88LS_ID_GROUPS_H_
-#define D88CUT_TOOL_D88LS_ID_GROUPS_H_
+#ifndef D88CUT_FACTS_ID_GROUPS_H_
+#define D88CUT_FACTS_ID_GROUPS_H_
 
 #include <cstdint>
 #include <vector>
@@ -43,4 +43,4 @@ std::vector<int32_t> InterleavedPlaces(int32_t count, int32_t factor);
 
 }  // namespace d88
 
-#endif  // D88CUT_TOOL_D88LS_ID_GROUPS_H_
+#endif  // D88CUT_FACTS_ID_GROUPS_H_

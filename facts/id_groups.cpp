@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "listing_facts.h"
+#include "records.h"
 
 namespace d88 {
 

@@ -2,8 +2,8 @@
 // past ASCII as a \u escape, so the document is ASCII whatever the text.
 // Building a document tree first cost the page most of its time on a
 // high-density disk's thousand records; this writes each value once.
-#ifndef D88CUT_TOOL_D88LS_JSON_WRITER_H_
-#define D88CUT_TOOL_D88LS_JSON_WRITER_H_
+#ifndef D88CUT_JSON_JSON_WRITER_H_
+#define D88CUT_JSON_JSON_WRITER_H_
 
 #include <cstdint>
 #include <string>
@@ -47,4 +47,4 @@ class JsonWriter {
 
 }  // namespace d88
 
-#endif  // D88CUT_TOOL_D88LS_JSON_WRITER_H_
+#endif  // D88CUT_JSON_JSON_WRITER_H_

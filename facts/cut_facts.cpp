@@ -2,36 +2,16 @@
 // with the walk ReadSectors reads it with, so the counts are d88cut's own;
 // the record headers along the way tell which sectors are marked and, where
 // a run stops short, more about why.
+#include "cut_facts.h"
+
 #include <map>
 #include <utility>
 
-#include "cut_runs.h"
-#include "listing_facts.h"
+#include "records.h"
 
 namespace d88 {
 
 namespace {
-
-struct StopName {
-  StopReason reason;
-  const char* word;
-};
-
-constexpr StopName kStopNames[] = {
-    {StopReason::kNoImage, "no-image"},
-    {StopReason::kImageUnreadable, "image-unreadable"},
-    {StopReason::kTrackOutsideTable, "track-outside-table"},
-    {StopReason::kTrackAbsent, "track-absent"},
-    {StopReason::kTrackOutsideImage, "track-outside-image"},
-    {StopReason::kDiskSizeTooLarge, "disk-size-too-large"},
-    {StopReason::kTrackUnreachable, "track-unreachable"},
-    {StopReason::kTrackUnreadable, "track-unreadable"},
-    {StopReason::kNoSuchRecord, "no-such-record"},
-    {StopReason::kZeroCount, "zero-count"},
-    {StopReason::kShortData, "short-data"},
-    {StopReason::kFileEndsInData, "file-ends-in-data"},
-    {StopReason::kFileEndsInWalk, "file-ends-in-walk"},
-};
 
 // The first `count` record headers of `track`'s walk, read once per track.
 class HeaderCache {
@@ -53,36 +33,19 @@ class HeaderCache {
   std::map<int32_t, std::vector<D88RecordHeader>> tracks;
 };
 
-StopReason ReasonOf(D88Stop stop, bool anyImage) {
+// The reader's stop as the listing tells it: an image that is there but
+// cannot be selected is told apart from a file without one, and a run that
+// stops with no other reason found no record with the ID it wants.
+FactKind ReasonOf(D88Stop stop, bool anyImage) {
   switch (stop) {
     case D88Stop::kNoImage:
-      return anyImage ? StopReason::kImageUnreadable : StopReason::kNoImage;
-    case D88Stop::kTrackOutsideTable:
-      return StopReason::kTrackOutsideTable;
-    case D88Stop::kTrackAbsent:
-      return StopReason::kTrackAbsent;
-    case D88Stop::kTrackPastImage:
-      return StopReason::kTrackOutsideImage;
-    case D88Stop::kDiskSizeUnusable:
-      return StopReason::kDiskSizeTooLarge;
-    case D88Stop::kTrackUnreachable:
-      return StopReason::kTrackUnreachable;
-    case D88Stop::kFileEndsBeforeTrack:
-      return StopReason::kTrackUnreadable;
-    case D88Stop::kFileEndsInWalk:
-      return StopReason::kFileEndsInWalk;
-    case D88Stop::kZeroCount:
-      return StopReason::kZeroCount;
-    case D88Stop::kShortData:
-      return StopReason::kShortData;
-    case D88Stop::kFileEndsInData:
-      return StopReason::kFileEndsInData;
-    case D88Stop::kLastRecord:
+      return anyImage ? FactKind::kImageUnreadable : FactKind::kNoImage;
     case D88Stop::kBadSizeCode:
     case D88Stop::kNone:
-      break;
+      return FactKind::kLastRecord;
+    default:
+      return KindOf(stop);
   }
-  return StopReason::kNoSuchRecord;
 }
 
 StopFacts Explain(D88Reader& reader, const CutRun& run, HeaderCache& headers) {
@@ -101,9 +64,9 @@ StopFacts Explain(D88Reader& reader, const CutRun& run, HeaderCache& headers) {
   stop.chunk = run.chunk;
   stop.entry = static_cast<uint32_t>(reader.GetTrackOffset(map.track));
   stop.diskSize = static_cast<uint32_t>(reader.GetDiskSize());
-  if (stop.reason == StopReason::kNoSuchRecord ||
-      stop.reason == StopReason::kZeroCount ||
-      stop.reason == StopReason::kFileEndsInWalk) {
+  if (stop.reason == FactKind::kLastRecord ||
+      stop.reason == FactKind::kZeroCount ||
+      stop.reason == FactKind::kFileEndsInWalk) {
     // The records the search read: is the sector among them with another
     // size code? And does the listing's walk, which passes records
     // claiming 0, read on past where the search ended?
@@ -118,7 +81,7 @@ StopFacts Explain(D88Reader& reader, const CutRun& run, HeaderCache& headers) {
         break;
       }
     }
-    stop.listingReadsOn = stop.reason == StopReason::kZeroCount &&
+    stop.listingReadsOn = stop.reason == FactKind::kZeroCount &&
                           static_cast<int32_t>(read.size()) > where.records;
   }
   return stop;
@@ -129,15 +92,6 @@ StopFacts Explain(D88Reader& reader, const CutRun& run, HeaderCache& headers) {
 StopFacts ExplainStop(D88Reader& reader, const CutRun& run) {
   HeaderCache headers(reader);
   return Explain(reader, run, headers);
-}
-
-const char* StopWord(StopReason reason) {
-  for (const StopName& name : kStopNames) {
-    if (name.reason == reason) {
-      return name.word;
-    }
-  }
-  return "";
 }
 
 std::vector<CutFacts> GatherCuts(D88Reader& reader) {
@@ -156,7 +110,7 @@ std::vector<CutFacts> GatherCuts(D88Reader& reader) {
     facts.first[4] = entry.n;
     facts.sectors = run.sectors;
     facts.of = run.of;
-    facts.written = run.map.total > 0;
+    facts.written = CutWritesFile(run.map.total);
     facts.tracks = run.tracks;
     for (const D88Chunk& chunk : run.chunks) {
       if (!chunk.whole) {

@@ -2,8 +2,8 @@
 
 #include <cinttypes>
 
+#include "cut_facts.h"
 #include "cut_table.h"
-#include "listing_facts.h"
 #include "text_format.h"
 
 namespace d88 {
@@ -29,8 +29,8 @@ std::string CutNames(const Words& words) {
 std::string StopText(const Words& words, const PutProblem& problem,
                      D88Reader& reader) {
   const StopFacts stop = ExplainStop(reader, problem.run);
-  if (stop.reason == StopReason::kNoImage ||
-      stop.reason == StopReason::kImageUnreadable) {
+  if (stop.reason == FactKind::kNoImage ||
+      stop.reason == FactKind::kImageUnreadable) {
     return words.Stop(stop);
   }
   return Format(words.Tr("the cut stops at track %d, C%d H%d R%d N%d: %s"),

@@ -4,6 +4,8 @@
 #include <set>
 #include <utility>
 
+#include "records.h"
+
 namespace d88 {
 
 namespace {
@@ -14,30 +16,6 @@ namespace {
 constexpr int32_t kDoubleDensityTrackBytes = 6250;
 // A 2D disk has 40 cylinders, some drives reach 42: 84 track indexes.
 constexpr int32_t k2DTracks = 84;
-
-struct NoteName {
-  NoteKind kind;
-  const char* word;
-};
-
-constexpr NoteName kNoteNames[] = {
-    {NoteKind::kListCut, "list-cut"},
-    {NoteKind::kClaimsDiffer, "claims-differ"},
-    {NoteKind::kRunsOn, "runs-on"},
-    {NoteKind::kShortData, "short-data"},
-    {NoteKind::kLongData, "long-data"},
-    {NoteKind::kMixedSizes, "mixed-sizes"},
-    {NoteKind::kOddIds, "odd-ids"},
-    {NoteKind::kStatus, "status"},
-    {NoteKind::kDeleted, "deleted"},
-    {NoteKind::kInsideHeader, "inside-header"},
-    {NoteKind::kSameAsTrack, "same-as-track"},
-    {NoteKind::kInsideTrack, "inside-track"},
-    {NoteKind::kOutsideImage, "outside-image"},
-    {NoteKind::kDiskSizeTooLarge, "disk-size-too-large"},
-    {NoteKind::kUnreachable, "unreachable"},
-    {NoteKind::kUnreadable, "unreadable"},
-};
 
 bool AllZero(const D88RecordHeader& record) {
   if (record.c != 0 || record.h != 0 || record.r != 0 || record.n != 0 ||
@@ -68,12 +46,12 @@ void NoteRecords(TrackFacts& track) {
   const auto listed = static_cast<int32_t>(records.size());
   const int32_t claims = records.front().sectorCount;
   if (track.truncated) {
-    TrackNote note{NoteKind::kListCut};
+    TrackNote note{FactKind::kListCut};
     note.count = kMaxListedRecords;
     note.claims = claims;
     track.notes.push_back(note);
   } else if (claims != listed) {
-    TrackNote note{NoteKind::kClaimsDiffer};
+    TrackNote note{FactKind::kClaimsDiffer};
     note.claims = claims;
     note.count = listed;
     track.notes.push_back(note);
@@ -86,7 +64,7 @@ void NoteRecords(TrackFacts& track) {
   bool oneCylinderAndHead = true;
   // Marked sectors, by status byte, and deleted ones.
   std::vector<TrackNote> statuses;
-  TrackNote deleted{NoteKind::kDeleted};
+  TrackNote deleted{FactKind::kDeleted};
   for (const D88RecordHeader& record : records) {
     const int64_t length = SectorLength(record.n);
     if (record.dataSize < length) {
@@ -110,7 +88,7 @@ void NoteRecords(TrackFacts& track) {
                                  return note.status == record.Status();
                                });
       if (same == statuses.end()) {
-        TrackNote note{NoteKind::kStatus};
+        TrackNote note{FactKind::kStatus};
         note.status = record.Status();
         statuses.push_back(note);
         same = statuses.end() - 1;
@@ -120,24 +98,24 @@ void NoteRecords(TrackFacts& track) {
     }
   }
   if (shortData > 0) {
-    TrackNote note{NoteKind::kShortData};
+    TrackNote note{FactKind::kShortData};
     note.count = shortData;
     track.notes.push_back(note);
   }
   if (longData > 0) {
-    TrackNote note{NoteKind::kLongData};
+    TrackNote note{FactKind::kLongData};
     note.count = longData;
     track.notes.push_back(note);
   }
   if (sizeCodes.size() > 1) {
-    TrackNote note{NoteKind::kMixedSizes};
+    TrackNote note{FactKind::kMixedSizes};
     note.values.assign(sizeCodes.begin(), sizeCodes.end());
     track.notes.push_back(note);
   }
   const bool oneToN = static_cast<int32_t>(rs.size()) == listed &&
                       *rs.begin() == 1 && *rs.rbegin() == listed;
   if (!oneCylinderAndHead || !oneToN) {
-    TrackNote note{NoteKind::kOddIds};
+    TrackNote note{FactKind::kOddIds};
     note.count = listed;
     track.notes.push_back(note);
   }
@@ -181,10 +159,10 @@ void CutRunsOn(ImageFacts& image) {
       track.notes.erase(std::remove_if(track.notes.begin(), track.notes.end(),
                                        [](const TrackNote& note) {
                                          return note.kind ==
-                                                NoteKind::kClaimsDiffer;
+                                                FactKind::kClaimsDiffer;
                                        }),
                         track.notes.end());
-      TrackNote note{NoteKind::kRunsOn};
+      TrackNote note{FactKind::kRunsOn};
       note.track = other->track;
       note.claims = first.sectorCount;
       note.count = static_cast<int32_t>(i);
@@ -219,26 +197,22 @@ void NoteEntries(ImageFacts& image) {
     if (track->records.empty()) {
       switch (track->lookup) {
         case D88Stop::kTrackPastImage:
-          note.kind = NoteKind::kOutsideImage;
-          break;
         case D88Stop::kDiskSizeUnusable:
-          note.kind = NoteKind::kDiskSizeTooLarge;
-          break;
         case D88Stop::kTrackUnreachable:
-          note.kind = NoteKind::kUnreachable;
+          note.kind = KindOf(track->lookup);
           break;
         default:
-          note.kind = NoteKind::kUnreadable;
+          note.kind = FactKind::kFileEndsBeforeTrack;
           break;
       }
       notes.push_back(note);
     } else if (entry < image.HeaderEnd()) {
       // What header bytes read as records says nothing worth a note.
       track->notes.clear();
-      note.kind = NoteKind::kInsideHeader;
+      note.kind = FactKind::kInsideHeader;
       notes.push_back(note);
     } else if (sameStart != nullptr && sameStart->offset == track->offset) {
-      note.kind = NoteKind::kSameAsTrack;
+      note.kind = FactKind::kSameAsTrack;
       note.track = sameStart->track;
       notes.push_back(note);
     } else if (previous != nullptr && !previous->records.empty() &&
@@ -246,7 +220,7 @@ void NoteEntries(ImageFacts& image) {
                entry < RecordEnd(previous->records.back())) {
       // Inside the records the track before it holds: strictly inside one
       // of them, or at the start of one its first record counts as its own.
-      note.kind = NoteKind::kInsideTrack;
+      note.kind = FactKind::kInsideTrack;
       note.track = previous->track;
       notes.push_back(note);
     } else {
@@ -294,30 +268,6 @@ void CheckMedia(ImageFacts& image) {
 }
 
 }  // namespace
-
-const char* NoteWord(NoteKind kind) {
-  for (const NoteName& name : kNoteNames) {
-    if (name.kind == kind) {
-      return name.word;
-    }
-  }
-  return "";
-}
-
-int64_t SectorLength(int32_t n) {
-  // Past N 9 no data size field can reach the length, which is all that
-  // matters; the shift stays defined.
-  return n <= 16 ? int64_t{128} << n : int64_t{128} << 16;
-}
-
-bool IsDeleted(const D88RecordHeader& record) {
-  return record.DeletedMark() == kDeletedMark ||
-         record.Status() == kStatusDeletedData;
-}
-
-bool IsMarked(const D88RecordHeader& record) {
-  return IsDeleted(record) || record.Status() != kStatusOk;
-}
 
 TrackFacts GatherTrack(D88Reader& reader, int32_t track) {
   TrackFacts facts;

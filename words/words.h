@@ -3,8 +3,8 @@
 // Both printers use them; the JSON's text fields are always English, for
 // programs that show them, while the text listing speaks the user's
 // language.
-#ifndef D88CUT_TOOL_D88LS_WORDS_H_
-#define D88CUT_TOOL_D88LS_WORDS_H_
+#ifndef D88CUT_WORDS_WORDS_H_
+#define D88CUT_WORDS_WORDS_H_
 
 #include <cstdint>
 #include <string>
@@ -125,4 +125,4 @@ std::string EscapeName(const std::string& name);
 
 }  // namespace d88
 
-#endif  // D88CUT_TOOL_D88LS_WORDS_H_
+#endif  // D88CUT_WORDS_WORDS_H_

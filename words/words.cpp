@@ -171,11 +171,11 @@ std::string Words::TrackLabel(const TrackFacts& track) const {
 
 std::string Words::Note(const TrackNote& note) const {
   switch (note.kind) {
-    case NoteKind::kListCut:
+    case FactKind::kListCut:
       return Format(Tr("the list stops at %d records; the track's walk goes "
                        "on (the first record claims %d)"),
                     note.count, note.claims);
-    case NoteKind::kClaimsDiffer:
+    case FactKind::kClaimsDiffer:
       if (note.claims == 0) {
         return Format(
             TrN("the first record claims 0 records, so a search for a sector "
@@ -193,7 +193,7 @@ std::string Words::Note(const TrackNote& note) const {
                         "reaches %d",
                         note.claims),
                     note.claims, note.count);
-    case NoteKind::kRunsOn:
+    case FactKind::kRunsOn:
       if (note.claims == 0) {
         return Format(
             Tr("the first record claims 0 records: a search for a sector (as "
@@ -205,27 +205,27 @@ std::string Words::Note(const TrackNote& note) const {
                        "walk at its last record: it runs on into track %d's "
                        "records"),
                     note.track);
-    case NoteKind::kShortData:
+    case FactKind::kShortData:
       return Format(TrN("%d sector holds less data than its size code says",
                         "%d sectors hold less data than their size code says",
                         note.count),
                     note.count);
-    case NoteKind::kLongData:
+    case FactKind::kLongData:
       return Format(TrN("%d sector holds more data than its size code says",
                         "%d sectors hold more data than their size code says",
                         note.count),
                     note.count);
-    case NoteKind::kMixedSizes: {
+    case FactKind::kMixedSizes: {
       std::vector<std::string> codes;
       for (const int32_t n : note.values) {
         codes.push_back(Format("N%d", n));
       }
       return Format(Tr("sector sizes differ: %s"), Join(codes, ", ").c_str());
     }
-    case NoteKind::kOddIds:
+    case FactKind::kOddIds:
       return Format(Tr("the IDs are not R 1 to %d of one cylinder and head"),
                     note.count);
-    case NoteKind::kStatus: {
+    case FactKind::kStatus: {
       const std::string rs = RList(note.values);
       switch (note.status) {
         case kStatusIdCrcError:
@@ -251,35 +251,37 @@ std::string Words::Note(const TrackNote& note) const {
               note.count, note.status, rs.c_str());
       }
     }
-    case NoteKind::kDeleted:
+    case FactKind::kDeleted:
       return Format(TrN("%d sector is marked deleted: %s",
                         "%d sectors are marked deleted: %s", note.count),
                     note.count, RList(note.values).c_str());
-    case NoteKind::kInsideHeader:
+    case FactKind::kInsideHeader:
       return Format(Tr("table entry %" PRId64
                        " points inside the image's %d-byte header"),
                     note.entry, kImageHeaderSize);
-    case NoteKind::kSameAsTrack:
+    case FactKind::kSameAsTrack:
       return Format(Tr("starts where track %d starts: the same records"),
                     note.track);
-    case NoteKind::kInsideTrack:
+    case FactKind::kInsideTrack:
       return Format(Tr("starts inside track %d's records, at offset %" PRId64),
                     note.track, note.entry);
-    case NoteKind::kOutsideImage:
+    case FactKind::kTrackPastImage:
       return Format(Tr("table entry %" PRId64
                        " points past the image's end (disk size %" PRId64 ")"),
                     note.entry, note.diskSize);
-    case NoteKind::kDiskSizeTooLarge:
+    case FactKind::kDiskSizeUnusable:
       return DiskSizeTooLarge(note.diskSize);
-    case NoteKind::kUnreachable:
+    case FactKind::kTrackUnreachable:
       return Format(Tr("table entry %" PRId64
                        " leads 2 GiB or more into the file, past what the "
                        "reader reads"),
                     note.entry);
-    case NoteKind::kUnreadable:
+    case FactKind::kFileEndsBeforeTrack:
       return Format(Tr("table entry %" PRId64
                        ": the file ends before the track's first record"),
                     note.entry);
+    default:  // no note is of this kind
+      break;
   }
   return "";
 }
@@ -374,32 +376,32 @@ std::string Words::CutHeading() const {
 std::string Words::Stop(const StopFacts& stop) const {
   std::string text;
   switch (stop.reason) {
-    case StopReason::kNoImage:
+    case FactKind::kNoImage:
       return Tr("the file holds no complete disk image");
-    case StopReason::kImageUnreadable:
+    case FactKind::kImageUnreadable:
       return Format(Tr("image %d's header cannot be read"), kCutImage);
-    case StopReason::kTrackOutsideTable:
+    case FactKind::kTrackOutsideTable:
       return Format(
           Tr("track index %d is past the track table, which ends at %d"),
           stop.track, kTrackCount - 1);
-    case StopReason::kTrackAbsent:
+    case FactKind::kTrackAbsent:
       return Tr("the track is absent (its table entry is 0)");
-    case StopReason::kTrackOutsideImage:
+    case FactKind::kTrackPastImage:
       return Format(Tr("the track is absent: its table entry %" PRId64
                        " points past the image's end (disk size %" PRId64 ")"),
                     stop.entry, stop.diskSize);
-    case StopReason::kDiskSizeTooLarge:
+    case FactKind::kDiskSizeUnusable:
       return DiskSizeTooLarge(stop.diskSize);
-    case StopReason::kTrackUnreachable:
+    case FactKind::kTrackUnreachable:
       return Format(Tr("the track's table entry %" PRId64
                        " leads 2 GiB or more into the file, past what the "
                        "reader reads"),
                     stop.entry);
-    case StopReason::kTrackUnreadable:
+    case FactKind::kFileEndsBeforeTrack:
       return Format(Tr("the file ends before the track's first record (table "
                        "entry %" PRId64 ")"),
                     stop.entry);
-    case StopReason::kNoSuchRecord:
+    case FactKind::kLastRecord:
       text = Format(TrN("no record with that ID on the track: its walk ends at "
                         "record %d, which claims %d record",
                         "no record with that ID on the track: its walk ends at "
@@ -407,7 +409,7 @@ std::string Words::Stop(const StopFacts& stop) const {
                         stop.claims),
                     stop.record, stop.claims);
       break;
-    case StopReason::kZeroCount:
+    case FactKind::kZeroCount:
       text = stop.listingReadsOn
                  ? Format(Tr("the search for it ends before it, at record %d, "
                              "which claims 0 records (the listing's walk, "
@@ -417,12 +419,12 @@ std::string Words::Stop(const StopFacts& stop) const {
                              "which claims 0 records"),
                           stop.record);
       break;
-    case StopReason::kShortData:
+    case FactKind::kShortData:
       return Format(Tr("the sector holds %d bytes of data, fewer than %d"),
                     stop.dataSize, stop.chunk);
-    case StopReason::kFileEndsInData:
+    case FactKind::kFileEndsInData:
       return Tr("the file ends inside the sector's data");
-    case StopReason::kFileEndsInWalk:
+    case FactKind::kFileEndsInWalk:
       text = Format(TrN("the file ends after %d record of the track's walk, "
                         "before the sector",
                         "the file ends after %d records of the track's walk, "
@@ -430,6 +432,8 @@ std::string Words::Stop(const StopFacts& stop) const {
                         stop.record),
                     stop.record);
       break;
+    default:  // no run stops for this
+      return "";
   }
   if (stop.otherN >= 0) {
     text += Clauses() + Format(Tr("C%d H%d R%d is there with N%d"), stop.c,
@@ -528,8 +532,8 @@ Words::CutText Words::Cut(const CutFacts& cut) const {
 
   if (cut.stopped) {
     const StopFacts& stop = cut.stop;
-    if (stop.reason == StopReason::kNoImage ||
-        stop.reason == StopReason::kImageUnreadable) {
+    if (stop.reason == FactKind::kNoImage ||
+        stop.reason == FactKind::kImageUnreadable) {
       text.rest += ": " + Stop(stop);
     } else {
       text.rest +=

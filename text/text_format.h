@@ -1,7 +1,7 @@
 // printf-style formatting into a std::string, with the format checked by the
 // compiler against its arguments.
-#ifndef D88CUT_TOOL_D88LS_TEXT_FORMAT_H_
-#define D88CUT_TOOL_D88LS_TEXT_FORMAT_H_
+#ifndef D88CUT_TEXT_TEXT_FORMAT_H_
+#define D88CUT_TEXT_TEXT_FORMAT_H_
 
 #include <string>
 
@@ -17,4 +17,4 @@ std::string Format(const char* format, ...) D88LS_PRINTF_FORMAT;
 
 }  // namespace d88
 
-#endif  // D88CUT_TOOL_D88LS_TEXT_FORMAT_H_
+#endif  // D88CUT_TEXT_TEXT_FORMAT_H_

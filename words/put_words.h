@@ -1,7 +1,7 @@
 // What d88put says: why a put is refused, and what it does, as whole
 // sentences in the user's language.
-#ifndef D88CUT_TOOL_D88PUT_PUT_WORDS_H_
-#define D88CUT_TOOL_D88PUT_PUT_WORDS_H_
+#ifndef D88CUT_WORDS_PUT_WORDS_H_
+#define D88CUT_WORDS_PUT_WORDS_H_
 
 #include <string>
 
@@ -22,4 +22,4 @@ std::string DryRunText(const Words& words, const PutSummary& file);
 
 }  // namespace d88
 
-#endif  // D88CUT_TOOL_D88PUT_PUT_WORDS_H_
+#endif  // D88CUT_WORDS_PUT_WORDS_H_

@@ -7,6 +7,7 @@
 #include "d88_text.h"
 #include "id_groups.h"
 #include "json_writer.h"
+#include "records.h"
 #include "text_format.h"
 
 namespace d88 {
@@ -208,7 +209,7 @@ void WriteCut(JsonWriter& json, const Words& words, const CutFacts& cut) {
     json.Key("track").Int(at.track);
     json.Key("id");
     WriteInts(json, {at.c, at.h, at.r, at.n});
-    json.Key("reason").String(StopWord(at.reason));
+    json.Key("reason").String(KindWord(at.reason));
     json.Key("text").String(words.Stop(at));
     json.EndObject();
   } else {

@@ -39,8 +39,8 @@
 // Every string in it is ASCII, so the document is valid UTF-8 whatever
 // bytes the image holds. The words are those of `words`: d88ls always
 // writes English, so that programs can rely on them.
-#ifndef D88CUT_TOOL_D88LS_JSON_LISTING_H_
-#define D88CUT_TOOL_D88LS_JSON_LISTING_H_
+#ifndef D88CUT_LISTING_JSON_LISTING_H_
+#define D88CUT_LISTING_JSON_LISTING_H_
 
 #include <string>
 #include <vector>
@@ -64,4 +64,4 @@ std::string StatusWord(uint8_t status);
 
 }  // namespace d88
 
-#endif  // D88CUT_TOOL_D88LS_JSON_LISTING_H_
+#endif  // D88CUT_LISTING_JSON_LISTING_H_

@@ -1,8 +1,9 @@
-// d88ls --dump: one track's records in stored order, each with its header
-// decoded and its data as rows of hex and text, as `hexdump -C` shows
-// bytes. The page's sector viewer shows the same rows.
-#ifndef D88CUT_TOOL_D88LS_TRACK_DUMP_H_
-#define D88CUT_TOOL_D88LS_TRACK_DUMP_H_
+// One track's records in stored order, with their data, as d88ls --dump
+// and the page's sector viewer show them: the facts here, the sentences in
+// words/dump_words.h. Data is shown as rows of hex and text, as
+// `hexdump -C` shows bytes.
+#ifndef D88CUT_FACTS_TRACK_DUMP_H_
+#define D88CUT_FACTS_TRACK_DUMP_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -11,7 +12,6 @@
 
 #include "d88reader/d88_reader.h"
 #include "listing_facts.h"
-#include "words.h"
 
 namespace d88 {
 
@@ -50,13 +50,6 @@ TrackDump DumpTrack(D88Reader& reader, int32_t image, int32_t track);
 // .....|". The last row may be shorter; no rows for no bytes.
 std::vector<std::string> HexRows(const uint8_t* bytes, size_t size);
 
-// The whole dump: a heading, then for each record a line of its header
-// fields and the rows of its data.
-std::vector<std::string> DumpLines(const Words& words, const TrackDump& dump);
-
-// The header line of record `index` of the dump's track.
-std::string RecordLine(const Words& words, const TrackDump& dump, size_t index);
-
 }  // namespace d88
 
-#endif  // D88CUT_TOOL_D88LS_TRACK_DUMP_H_
+#endif  // D88CUT_FACTS_TRACK_DUMP_H_

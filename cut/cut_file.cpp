@@ -3,8 +3,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "d88cut.h"
-
 namespace d88 {
 
 uint8_t cutBuffer[kCutBufferSize];
@@ -23,8 +21,8 @@ void ReportWriteError(const char* name, int error) {
 
 }  // namespace
 
-bool CutFile(const char* name, int32_t track, int32_t c, int32_t h, int32_t r,
-             int32_t n, int32_t skip, int32_t length) {
+bool CutFile(D88Reader& reader, const char* name, int32_t track, int32_t c,
+             int32_t h, int32_t r, int32_t n, int32_t skip, int32_t length) {
   if (skip < 0 || length < 0 || length > kCutBufferSize - skip) {
     return false;
   }
@@ -32,7 +30,8 @@ bool CutFile(const char* name, int32_t track, int32_t c, int32_t h, int32_t r,
   // it so that an earlier cut's data never ends up in this file.
   const int32_t wanted = skip + length;
   std::memset(cutBuffer, 0, static_cast<size_t>(wanted));
-  if (reader.ReadSectors(track, c, h, r, n, cutBuffer, wanted) == 0) {
+  if (!CutWritesFile(
+          reader.ReadSectors(track, c, h, r, n, cutBuffer, wanted))) {
     return false;
   }
   std::printf("cutting ... %s\n", name);
@@ -61,10 +60,12 @@ bool CutFile(const char* name, int32_t track, int32_t c, int32_t h, int32_t r,
   return true;
 }
 
-bool RunCutStep() {
+bool RunCutStep(D88Reader& reader) {
+  reader.SelectImage(kCutImage);
+  reader.SetSectorRange(kCutFirstSector, kCutLastSector);
   writeFailed = false;
   for (const CutEntry& cut : kCutTable) {
-    CutFile(cut.name, cut.track, cut.c, cut.h, cut.r, cut.n, cut.skip,
+    CutFile(reader, cut.name, cut.track, cut.c, cut.h, cut.r, cut.n, cut.skip,
             cut.length);
   }
   return !writeFailed;
