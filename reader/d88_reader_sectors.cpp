@@ -250,7 +250,7 @@ D88SectorLocation NoLocation(D88Stop stop) {
 }  // namespace
 
 bool D88Reader::LocateTrack(int32_t track, D88SectorLocation& where) {
-  Walk walk;
+  Walk walk{};
   where = NoLocation(StartWalk(track, walk));
   if (where.stop != D88Stop::kNone) {
     return false;
@@ -269,7 +269,7 @@ bool D88Reader::LocateTrack(int32_t track, D88SectorLocation& where) {
 
 D88SectorLocation D88Reader::FindRecords(const Batch& batch,
                                          FoundRecord* found) {
-  Walk walk;
+  Walk walk{};
   D88SectorLocation end = NoLocation(StartWalk(batch.track, walk));
   if (end.stop != D88Stop::kNone) {
     return end;

@@ -158,7 +158,7 @@ TEST_F(TrackWalkTest, SaysWhereAndWhyItEnded) {
       {"counts that run past the file", runsOn, 0, 4, D88Stop::kFileEndsInWalk},
       {"a file that ends in a header", track(0), 272 + 8, 15,
        D88Stop::kFileEndsInWalk},
-      {"a file that ends where the track starts", track(0), 16 * 272, 0,
+      {"a file that ends where the track starts", track(0), size_t{16} * 272, 0,
        D88Stop::kFileEndsBeforeTrack},
   };
   for (const Case& test : cases) {
