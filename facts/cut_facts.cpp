@@ -4,7 +4,6 @@
 // a run stops short, more about why.
 #include "cut_facts.h"
 
-#include <map>
 #include <utility>
 
 #include "records.h"
@@ -12,26 +11,6 @@
 namespace d88 {
 
 namespace {
-
-// The first `count` record headers of `track`'s walk, read once per track.
-class HeaderCache {
- public:
-  explicit HeaderCache(D88Reader& reader) : reader(reader) {}
-
-  const std::vector<D88RecordHeader>& Get(int32_t track, int32_t count) {
-    std::vector<D88RecordHeader>& headers = tracks[track];
-    if (static_cast<int32_t>(headers.size()) < count) {
-      headers.resize(static_cast<size_t>(count));
-      headers.resize(static_cast<size_t>(
-          reader.ReadRecordHeaders(track, headers.data(), count)));
-    }
-    return headers;
-  }
-
- private:
-  D88Reader& reader;
-  std::map<int32_t, std::vector<D88RecordHeader>> tracks;
-};
 
 // The reader's stop as the listing tells it: an image that is there but
 // cannot be selected is told apart from a file without one, and a run that
@@ -48,7 +27,7 @@ FactKind ReasonOf(D88Stop stop, bool anyImage) {
   }
 }
 
-StopFacts Explain(D88Reader& reader, const CutRun& run, HeaderCache& headers) {
+StopFacts Explain(D88Reader& reader, const CutRun& run) {
   const D88RunMap& map = run.map;
   StopFacts stop;
   stop.track = map.track;
@@ -67,22 +46,24 @@ StopFacts Explain(D88Reader& reader, const CutRun& run, HeaderCache& headers) {
   if (stop.reason == FactKind::kLastRecord ||
       stop.reason == FactKind::kZeroCount ||
       stop.reason == FactKind::kFileEndsInWalk) {
-    // The records the search read: is the sector among them with another
-    // size code? And does the listing's walk, which passes records
-    // claiming 0, read on past where the search ended?
-    const std::vector<D88RecordHeader>& read =
-        headers.Get(map.track, where.records + 1);
-    for (int32_t i = 0;
-         i < where.records && i < static_cast<int32_t>(read.size()); ++i) {
-      const D88RecordHeader& record = read[static_cast<size_t>(i)];
-      if (record.c == stop.c && record.h == stop.h && record.r == stop.r &&
-          record.n != stop.n) {
-        stop.otherN = record.n;
-        break;
+    // The records the search read are the first where.records of the
+    // track's listing walk, which makes the same steps: is the sector among
+    // them with another size code? And does the listing's walk, which
+    // passes records claiming 0, read on past where the search ended?
+    D88TrackWalk walk;
+    D88RecordHeader record;
+    int32_t listed = 0;
+    if (reader.StartTrackWalk(map.track, walk)) {
+      while (listed <= where.records && reader.NextRecord(walk, record)) {
+        if (listed < where.records && stop.otherN < 0 && record.c == stop.c &&
+            record.h == stop.h && record.r == stop.r && record.n != stop.n) {
+          stop.otherN = record.n;
+        }
+        ++listed;
       }
     }
-    stop.listingReadsOn = stop.reason == FactKind::kZeroCount &&
-                          static_cast<int32_t>(read.size()) > where.records;
+    stop.listingReadsOn =
+        stop.reason == FactKind::kZeroCount && listed > where.records;
   }
   return stop;
 }
@@ -90,14 +71,12 @@ StopFacts Explain(D88Reader& reader, const CutRun& run, HeaderCache& headers) {
 }  // namespace
 
 StopFacts ExplainStop(D88Reader& reader, const CutRun& run) {
-  HeaderCache headers(reader);
-  return Explain(reader, run, headers);
+  return Explain(reader, run);
 }
 
 std::vector<CutFacts> GatherCuts(D88Reader& reader) {
   std::vector<CutRun> runs;
   MapCuts(reader, runs);
-  HeaderCache headers(reader);
   std::vector<CutFacts> cuts;
   for (const CutRun& run : runs) {
     CutFacts facts;
@@ -118,15 +97,15 @@ std::vector<CutFacts> GatherCuts(D88Reader& reader) {
         facts.partialBytes = facts.written ? chunk.length : 0;
         continue;
       }
-      const std::vector<D88RecordHeader>& read =
-          headers.Get(chunk.track, chunk.record + 1);
-      if (chunk.record >= static_cast<int32_t>(read.size())) {
+      // The record the chunk came from, as the run map says.
+      D88RecordHeader record;
+      if (!reader.ReadRecordHeaderAt(chunk.recordOffset, record)) {
         continue;
       }
-      const D88RecordHeader& record = read[static_cast<size_t>(chunk.record)];
       if (IsMarked(record)) {
         MarkedSector marked;
         marked.track = chunk.track;
+        marked.record = chunk.record;
         marked.c = record.c;
         marked.h = record.h;
         marked.r = record.r;
@@ -138,7 +117,7 @@ std::vector<CutFacts> GatherCuts(D88Reader& reader) {
     }
     facts.stopped = run.map.stop != D88Stop::kNone;
     if (facts.stopped) {
-      facts.stop = Explain(reader, run, headers);
+      facts.stop = Explain(reader, run);
     }
     cuts.push_back(std::move(facts));
   }

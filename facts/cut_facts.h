@@ -47,6 +47,9 @@ struct StopFacts {
 // was deleted.
 struct MarkedSector {
   int32_t track = 0;
+  // Its position in its track's walk, from 0: where a listing of the track
+  // shows it.
+  int32_t record = 0;
   uint8_t c = 0;
   uint8_t h = 0;
   uint8_t r = 0;

@@ -273,16 +273,18 @@ TrackFacts GatherTrack(D88Reader& reader, int32_t track) {
   TrackFacts facts;
   facts.track = track;
   facts.offset = reader.GetTrackOffset(track);
-  // One entry more than is listed, to tell a full list from a cut one.
-  facts.records.resize(kMaxListedRecords + 1);
-  const int32_t count = reader.ReadRecordHeaders(track, facts.records.data(),
-                                                 kMaxListedRecords + 1);
-  facts.records.resize(static_cast<size_t>(count));
-  if (count == 0) {
-    D88SectorLocation where;
-    reader.LocateTrack(track, where);
-    facts.lookup = where.stop == D88Stop::kNone ? D88Stop::kFileEndsBeforeTrack
-                                                : where.stop;
+  // The track's listing walk, up to one record more than is listed, to
+  // tell a full list from a cut one; the walk says why it has none.
+  D88TrackWalk walk;
+  D88RecordHeader header;
+  if (reader.StartTrackWalk(track, walk)) {
+    while (static_cast<int32_t>(facts.records.size()) <= kMaxListedRecords &&
+           reader.NextRecord(walk, header)) {
+      facts.records.push_back(header);
+    }
+  }
+  if (facts.records.empty()) {
+    facts.lookup = walk.stop;
     return facts;
   }
   if (AllZero(facts.records.front())) {

@@ -194,6 +194,7 @@ void WriteCut(JsonWriter& json, const Words& words, const CutFacts& cut) {
   for (const MarkedSector& sector : cut.marked) {
     json.BeginObject();
     json.Key("track").Int(sector.track);
+    json.Key("record").Int(sector.record);
     json.Key("id");
     WriteInts(json, {sector.c, sector.h, sector.r, sector.n});
     json.Key("status").String(StatusWord(sector.status));

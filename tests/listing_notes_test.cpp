@@ -163,8 +163,9 @@ TEST_F(ListingNotesTest, RealDisksAreToldAsTheyAre) {
          "44, C22 H0\n    R2; 1 with the status byte 0x77: track 44, C22 H0 "
          "R5\n")},
        [](const Json& json) {
-         EXPECT_EQ(json["cuts"][0]["marked"],
-                   Json::parse(R"([{"track": 21, "id": [10, 1, 9, 1],
+         EXPECT_EQ(
+             json["cuts"][0]["marked"],
+             Json::parse(R"([{"track": 21, "record": 8, "id": [10, 1, 9, 1],
                                     "status": "data-crc-error",
                                     "deleted": false,
                                     "text": "track 21, C10 H1 R9"}])"));

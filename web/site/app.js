@@ -329,7 +329,6 @@ async function showSector(index, record) {
 }
 
 const idText = (id) => `C${id[0]} H${id[1]} R${id[2]} N${id[3]}`;
-const sameId = (a, b) => a.every((value, at) => value === b[at]);
 
 // A sector's button: its ID, and what marks it.
 function sectorText(id, record) {
@@ -497,11 +496,8 @@ function showCuts(first) {
           const button = element('button', sector.text, 'marked-sector');
           button.type = 'button';
           button.dataset.track = String(sector.track);
-          button.addEventListener('click', () => {
-            const track = first.tracks.find((entry) => entry.track === sector.track);
-            const at = track ? track.ids.findIndex((id) => sameId(id, sector.id)) : -1;
-            showSector(sector.track, at);
-          });
+          // The listing says which of the track's records the cut read.
+          button.addEventListener('click', () => showSector(sector.track, sector.record));
           const item = element('li');
           item.append(button);
           list.append(item);
