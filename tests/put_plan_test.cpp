@@ -267,6 +267,23 @@ TEST_F(PutPlanTest, BytesOutsideTheFirstImageStayAsTheyAre) {
   EXPECT_EQ(plan.problem.imageOffset, size + 16);
 }
 
+// The image ends inside MUSIC's first sector (its disk size says so): the
+// byte at its end is the first outside it.
+TEST_F(PutPlanTest, TheImageEndsWhereItsDiskSizeSays) {
+  Load(d88image::Make2DImage().SetDiskSize(kTrack44 + 16 + 100).Build());
+  std::vector<PutFile> cut = Cut();
+  ASSERT_EQ(cut.back().name, "MUSIC");
+  EXPECT_FALSE(Plan(cut).Refused());
+  PutFile inside = cut.back();
+  inside.bytes[99] ^= 1;
+  EXPECT_FALSE(Plan({inside}).Refused());
+  PutFile outside = cut.back();
+  outside.bytes[100] ^= 1;
+  const PutPlan plan = Plan({outside});
+  EXPECT_EQ(plan.problem.refusal, PutRefusal::kOutsideImage);
+  EXPECT_EQ(plan.problem.imageOffset, kTrack44 + 16 + 100);
+}
+
 // The planner reads the bytes it is given and no others: the reader it is
 // handed is opened on them, whatever the reader held before, so a file
 // that grew or shrank after it was opened cannot mislead the plan.
@@ -294,45 +311,97 @@ TEST_F(PutPlanTest, ThePlanWalksTheBytesItChanges) {
   }
 }
 
-// A track that is no cut's, whose table entry points inside PROG's first
-// sector: d88ls lists its one record there, C25 H0 R1. A put that would
-// change that header is refused, naming that track; other bytes of the
-// sector go back.
+// Tracks that are no cut's, whose table entries point inside PROG's
+// sectors: track 50 (and 60, the same entry) 40 bytes into the first
+// sector's data, where d88ls lists one record C25 H0 R1; track 52 at the
+// sector's last byte; track 53 into the second record's header, reaching 8
+// bytes into its data. A put that would change one of those headers is
+// refused, naming the lowest track that reads it; other bytes go back.
 TEST_F(PutPlanTest, AnotherTracksHeaderInsideACutsSectorIsKept) {
   ImageBuilder builder = d88image::Make2DImage();
   std::vector<SectorRecord> prog = MakeTrack(9, 1);
   const std::vector<uint8_t> header = Header(25, 0, 1, 1, 100);
   std::copy(header.begin(), header.end(), prog[0].data.begin() + 40);
   builder.ReplaceTrack(19, prog);
-  builder.SetTrackOffset(50, TrackStart(19) + 16 + 40);
+  const uint32_t data = TrackStart(19) + 16;
+  builder.SetTrackOffset(50, data + 40);
+  builder.SetTrackOffset(60, data + 40);
+  builder.SetTrackOffset(52, data + 255);
+  builder.SetTrackOffset(53, data + 256 + 8);
   Load(builder.Build());
   const std::vector<PutFile> cut = Cut();
   ASSERT_EQ(cut.size(), 3u);
   struct Case {
     const char* what;
-    size_t at;  // the byte of PROG changed
-    bool refused;
+    size_t at;      // the byte of PROG changed
+    int32_t track;  // -1: accepted
+    int64_t imageOffset;
   };
   const Case cases[] = {
-      {"the header's first byte", 40, true}, {"its last byte", 55, true},
-      {"the byte before it", 39, false},     {"the byte after it", 56, false},
-      {"another sector", 5000, false},
+      {"the header's first byte", 40, 50, data + 40},
+      {"its last byte", 55, 50, data + 55},
+      {"the byte before it", 39, -1, 0},
+      {"the byte after it", 56, -1, 0},
+      {"a header from the sector's last byte", 255, 52, data + 255},
+      {"a header from before the sector", 256 + 7, 53, data + 272 + 7},
+      {"another sector", 5000, -1, 0},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.what);
     std::vector<PutFile> put = cut;
     put[0].bytes[test.at] ^= 0x80;
     const PutPlan plan = Plan(put);
-    if (!test.refused) {
+    if (test.track < 0) {
       EXPECT_FALSE(plan.Refused());
       continue;
     }
     EXPECT_EQ(plan.problem.refusal, PutRefusal::kChangesHeader);
     EXPECT_EQ(plan.problem.file, "PROG");
-    EXPECT_EQ(plan.problem.track, 50);
+    EXPECT_EQ(plan.problem.track, test.track);
     EXPECT_FALSE(plan.problem.cutWalk);
-    EXPECT_EQ(plan.problem.imageOffset, TrackStart(19) + 16 + test.at);
+    EXPECT_EQ(plan.problem.imageOffset, test.imageOffset);
     EXPECT_TRUE(plan.writes.empty());
+  }
+}
+
+// MUSIC's track entry points into the image header, 600 bytes in: its
+// record header there is entries 142 to 145 of the table, and its sector's
+// data runs on over the rest of the header and track 0's first record
+// header. Neither may change; the data after them may.
+TEST_F(PutPlanTest, TheImageHeaderAndTheFirstTracksHeaderAreKept) {
+  Bytes file = d88image::Make2DImage().Build();
+  d88image::PutLe32(file, 32 + 4 * 44, 600);
+  const std::vector<uint8_t> header = Header(22, 0, 1, 1, 256);
+  std::copy(header.begin(), header.end(), file.begin() + 600);
+  Load(file);
+  std::vector<PutFile> cut = Cut();
+  ASSERT_EQ(cut.size(), 3u);
+  ASSERT_EQ(cut[2].name, "MUSIC");
+  EXPECT_FALSE(Plan(cut).Refused());
+  struct Case {
+    size_t at;  // the byte of MUSIC changed
+    int32_t track;
+    bool refused;
+  };
+  const Case cases[] = {
+      {0, -1, true},    // image byte 616
+      {71, -1, true},   // 687, the header's last
+      {72, 0, true},    // 688, track 0's first record header
+      {87, 0, true},    // 703, its last byte
+      {88, -1, false},  // 704, track 0's first sector's data
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.at);
+    PutFile music = cut[2];
+    music.bytes[test.at] ^= 0x01;
+    const PutPlan plan = Plan({music});
+    if (!test.refused) {
+      EXPECT_FALSE(plan.Refused());
+      continue;
+    }
+    EXPECT_EQ(plan.problem.refusal, PutRefusal::kChangesHeader);
+    EXPECT_EQ(plan.problem.track, test.track);
+    EXPECT_EQ(plan.problem.imageOffset, static_cast<int64_t>(616 + test.at));
   }
 }
 
