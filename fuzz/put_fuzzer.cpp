@@ -71,6 +71,11 @@ constexpr int32_t kWalkLimit = 4096;
 
 }  // namespace
 
+// Nothing to set up: the input is read from memory.
+extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<uint8_t> input(data, data + size);
   Check(reader.OpenMemory(input.data(), input.size()));
