@@ -8,7 +8,8 @@
 #   against `cat` of the same file, and how the time grows with the size;
 # - d88cut's peak memory on all three images;
 # - d88put putting edited files back into the sample in place, against
-#   its own floor program, and into the 16 MiB chain, against `cat`.
+#   its own floor program, and into the 16 MiB chain, against `cat`, with
+#   its peak memory (GNU time) against the image's size.
 #
 #   run.sh D88CUT FLOOR MAKE_SAMPLE MAKE_CHAIN PAIRED_TIMER WORK_DIR \
 #          D88PUT PUT_FLOOR
@@ -109,6 +110,10 @@ cp chain16.d88 put-chain/chain16.d88
   -n d88put-16 "$d88put chain16.d88" -n cat-16 "cat chain16.d88")
 put_chain16="$(median put-chain.csv d88put-16)"
 put_cat16="$(median put-chain.csv cat-16)"
+# d88put's peak memory on the chain, against the image's size: it holds
+# the image once, and its planning no more than the walks' positions.
+put_rss_kib="$(cd put-chain && /usr/bin/time -f %M "$d88put" chain16.d88 2>&1 > /dev/null | tail -n 1)"
+chain16_kib=$(( $(stat -c %s chain16.d88) / 1024 ))
 
 echo
 echo "Figures (the targets are goals, not checks):"
@@ -129,5 +134,9 @@ printf '  put, sample, in place: d88put %s, floor %s: %sx, the median of %s\n' \
 printf '                        alternating pairs (target 1.20x at most)\n'
 printf '  put, system calls:    d88put %s, floor %s: %sx\n' \
   "$put_calls" "$put_floor_calls" "$(ratio "$put_calls" "$put_floor_calls")"
-printf '  put, 16 MiB chain:    d88put %s, cat %s: %sx (target 25x at most)\n' \
+printf '  put, 16 MiB chain:    d88put %s, cat %s: %sx (target 10x at most)\n' \
   "$(ms "$put_chain16")" "$(ms "$put_cat16")" "$(ratio "$put_chain16" "$put_cat16")"
+printf '  put, 16 MiB chain:    d88put peak memory %s KiB, the image %s KiB:\n' \
+  "$put_rss_kib" "$chain16_kib"
+printf '                        %s KiB more (target 16384 KiB more at most)\n' \
+  "$((put_rss_kib - chain16_kib))"

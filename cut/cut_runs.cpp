@@ -1,5 +1,7 @@
 #include "cut_runs.h"
 
+#include <algorithm>
+
 namespace d88 {
 
 bool MapCuts(D88Reader& reader, std::vector<CutRun>& runs) {
@@ -16,11 +18,19 @@ bool MapCuts(D88Reader& reader, std::vector<CutRun>& runs) {
     run.chunks.resize(static_cast<size_t>(run.of) + 1);
     run.map.chunks = run.chunks.data();
     run.map.capacity = static_cast<int32_t>(run.chunks.size());
+    // A walk for each batch of sectors, and one for the sector it stops at.
+    run.walks.resize(static_cast<size_t>(run.of) + 1);
+    run.map.walks = run.walks.data();
+    run.map.walkCapacity = static_cast<int32_t>(run.walks.size());
     reader.LocateSectors(entry.track, entry.c, entry.h, entry.r, entry.n,
                          wanted, run.map);
     run.chunks.resize(static_cast<size_t>(run.map.count));
     run.map.chunks = nullptr;
     run.map.capacity = 0;
+    run.walks.resize(
+        static_cast<size_t>(std::min(run.map.walkCount, run.map.walkCapacity)));
+    run.map.walks = nullptr;
+    run.map.walkCapacity = 0;
     run.sectors = run.map.total / run.chunk;
 
     int32_t track = entry.track;

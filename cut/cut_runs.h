@@ -27,8 +27,11 @@ struct CutRun {
   // The track indexes the whole run covers, in order, whether or not it
   // gets there.
   std::vector<int32_t> tracks;
+  // The record headers each walk of the run read, in order (map.walkCount
+  // of them, if no more than were room for).
+  std::vector<D88WalkRange> walks;
   // Where and why the run stops; map.stop is D88Stop::kNone for a run
-  // that gets every sector. map.chunks is not kept.
+  // that gets every sector. map.chunks and map.walks are not kept.
   D88RunMap map{};
 };
 

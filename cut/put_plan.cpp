@@ -9,11 +9,13 @@ namespace d88 {
 namespace {
 
 // A span of the image file that must keep its bytes: the image header, or
-// a record header a cut's walk reads (`track`, or -1 for the image header).
+// a record header a walk reads (`track`, or -1 for the image header;
+// `cut` when a cut's own walk reads it).
 struct Guarded {
   int64_t begin;
   int64_t end;
   int32_t track;
+  bool cut;
 };
 
 // A write with the file it comes from.
@@ -40,41 +42,23 @@ int64_t FirstChange(const std::vector<uint8_t>& image, const Piece& piece,
   return -1;
 }
 
-// How far the walks of `run` read: on each track, from the first record up
-// to the last one a sector of the run was found at, and on the track where
-// the run stops, as far as that search went. Tracks whose entries are the
-// same share their walks, so the count is kept by where a track starts. A
-// put that leaves these record headers alone leaves the map of every run as
-// it was.
-void AddWalks(D88Reader& reader, const CutRun& run,
-              std::map<int64_t, std::pair<int32_t, int32_t>>& walks) {
-  auto note = [&](int32_t track, int32_t count) {
-    D88SectorLocation where;
-    if (!reader.LocateTrack(track, where)) {
-      return;
-    }
-    auto& [walkTrack, walkCount] = walks[where.trackStart];
-    if (count > walkCount) {
-      walkTrack = track;
-      walkCount = count;
-    }
-  };
-  for (const D88Chunk& chunk : run.chunks) {
-    note(chunk.track, chunk.record + 1);
-  }
-  if (run.map.stop != D88Stop::kNone && run.map.where.records > 0) {
-    note(run.map.track, run.map.where.records);
-  }
-}
-
-// The bytes the pieces write, as sorted, disjoint spans [first, second).
-std::vector<std::pair<int64_t, int64_t>> Written(
-    const std::vector<Piece>& pieces) {
+// The bytes the pieces would change, as sorted, disjoint spans [first,
+// second): from each piece's first changed byte to its last. A put that
+// changes nothing has none, and then no header can change.
+std::vector<std::pair<int64_t, int64_t>> Changed(
+    const std::vector<uint8_t>& image, const std::vector<Piece>& pieces) {
   std::vector<std::pair<int64_t, int64_t>> spans;
-  spans.reserve(pieces.size());
   for (const Piece& piece : pieces) {
-    spans.emplace_back(piece.offset,
-                       piece.offset + static_cast<int64_t>(piece.bytes.size()));
+    const int64_t end = piece.offset + static_cast<int64_t>(piece.bytes.size());
+    const int64_t first = FirstChange(image, piece, piece.offset, end);
+    if (first < 0) {
+      continue;
+    }
+    int64_t last = end - 1;
+    while (FirstChange(image, piece, last, last + 1) < 0) {
+      --last;
+    }
+    spans.emplace_back(first, last + 1);
   }
   std::sort(spans.begin(), spans.end());
   std::vector<std::pair<int64_t, int64_t>> merged;
@@ -88,40 +72,98 @@ std::vector<std::pair<int64_t, int64_t>> Written(
   return merged;
 }
 
-// Adds the record headers of the walks that lie in bytes a piece writes;
-// the others cannot change. A hostile track's walk may pass a million
-// records, few or none of them under a sector's data.
+// A walk to guard: every track whose table entry leads to `start` has the
+// same listing walk. `listed` names the lowest such track among those a
+// listing walks (the track table's real entries), -1 if none; `cutTrack`
+// the track of a cut's walk from here, which reads the records before
+// `cutEnd` (a prefix of the listing walk: a search stops at a record
+// claiming 0 records or at the one it looks for, where a listing goes
+// on), -1 if none.
+struct WalkStart {
+  int32_t listed = -1;
+  int32_t cutTrack = -1;
+  int64_t cutEnd = 0;
+};
+
+// Adds the walks of the track table's real entries and of the cuts' runs,
+// each distinct start once.
+std::map<int64_t, WalkStart> WalkStarts(D88Reader& reader,
+                                        const std::vector<CutRun>& runs) {
+  std::map<int64_t, WalkStart> starts;
+  D88TrackWalk walk;
+  const int32_t entries = reader.TableEntries();
+  for (int32_t track = 0; track < entries; ++track) {
+    if (reader.StartTrackWalk(track, walk)) {
+      WalkStart& start = starts[walk.position];
+      if (start.listed < 0) {
+        start.listed = track;
+      }
+    }
+  }
+  auto addCut = [&](int32_t track, int64_t end) {
+    if (!reader.StartTrackWalk(track, walk)) {
+      return;
+    }
+    WalkStart& start = starts[walk.position];
+    if (start.cutTrack < 0 || end > start.cutEnd) {
+      start.cutTrack = track;
+      start.cutEnd = end;
+    }
+  };
+  for (const CutRun& run : runs) {
+    if (run.map.walkCount <= static_cast<int32_t>(run.walks.size())) {
+      for (const D88WalkRange& range : run.walks) {
+        addCut(range.track, range.end);
+      }
+    } else {
+      // More walks than the map kept: every track the run covers, whole.
+      for (const int32_t track : run.tracks) {
+        addCut(track, INT64_MAX);
+      }
+    }
+  }
+  return starts;
+}
+
+// Adds each record header the walks read that lies in bytes the put would
+// change; the others cannot change. A hostile track's walk may pass a
+// million records, few or none of them under a sector's data: a walk holds
+// only its position, passes the headers before the next change with one
+// comparison each, and ends past the last change, as no later header can
+// be touched.
 void AddWalkHeaders(D88Reader& reader,
-                    const std::map<int64_t, std::pair<int32_t, int32_t>>& walks,
-                    const std::vector<std::pair<int64_t, int64_t>>& written,
+                    const std::map<int64_t, WalkStart>& starts,
+                    const std::vector<std::pair<int64_t, int64_t>>& changed,
                     std::vector<Guarded>& guarded) {
-  if (written.empty()) {
+  if (changed.empty()) {
     return;
   }
-  // The spans are sorted and disjoint: the first begins lowest, the last
-  // ends highest.
-  const int64_t lowest = written.front().first;
-  const int64_t highest = written.back().second;
+  const int64_t highest = changed.back().second;
   const int64_t imageOffset = reader.GetImageOffset();
-  std::vector<D88RecordHeader> headers;
-  for (const auto& [start, walk] : walks) {
-    const auto& [track, count] = walk;
-    headers.resize(static_cast<size_t>(count));
-    const int32_t read = reader.ReadRecordHeaders(track, headers.data(), count);
-    for (int32_t i = 0; i < read; ++i) {
-      const int64_t at = imageOffset + headers[static_cast<size_t>(i)].offset;
-      const int64_t end = at + kSectorHeaderSize;
-      if (end <= lowest || at >= highest) {
-        continue;
+  D88RecordHeader header;
+  for (const auto& [position, start] : starts) {
+    const int32_t track = start.listed >= 0 ? start.listed : start.cutTrack;
+    D88TrackWalk walk;
+    // Only the walk's position matters here: a listing walk from `position`
+    // is the same for every track whose entry leads there.
+    if (!reader.StartTrackWalk(track, walk)) {
+      continue;
+    }
+    const int64_t end = start.listed >= 0 ? INT64_MAX : start.cutEnd;
+    size_t next = 0;
+    while (walk.position < highest && walk.position < end &&
+           reader.NextRecord(walk, header)) {
+      const int64_t at = imageOffset + header.offset;
+      while (next < changed.size() && changed[next].second <= at) {
+        ++next;
       }
-      // The first written span that ends after the header begins.
-      const auto span = std::upper_bound(
-          written.begin(), written.end(), at,
-          [](int64_t begin, const std::pair<int64_t, int64_t>& bytes) {
-            return begin < bytes.second;
-          });
-      if (span != written.end() && span->first < end) {
-        guarded.push_back({at, end, track});
+      if (next == changed.size()) {
+        break;
+      }
+      if (changed[next].first < at + kSectorHeaderSize) {
+        const bool cut = start.cutTrack >= 0 && at < start.cutEnd;
+        guarded.push_back(
+            {at, at + kSectorHeaderSize, cut ? start.cutTrack : track, cut});
       }
     }
   }
@@ -132,6 +174,9 @@ void AddWalkHeaders(D88Reader& reader,
 PutPlan PlanPut(D88Reader& reader, const std::vector<uint8_t>& image,
                 const std::vector<PutFile>& files, bool force) {
   PutPlan plan;
+  // The reader reads these very bytes: the plan's walks and its writes can
+  // never be of two different files.
+  reader.OpenMemory(image.data(), image.size());
   PutProblem& problem = plan.problem;
   constexpr size_t kRows = std::size(kCutTable);
   // The file for each row of the cut table, in the table's order.
@@ -225,18 +270,16 @@ PutPlan PlanPut(D88Reader& reader, const std::vector<uint8_t>& image,
   }
   problem.file.clear();
 
-  // What must keep its bytes: the image header, every record header any of
-  // the cuts' walks reads, and all that lies outside the first image.
+  // What must keep its bytes: the image header, every record header that
+  // a listing walk of a track or a cut's walk reads, and all that lies
+  // outside the first image.
   const int64_t imageStart = reader.GetImageOffset();
   const int64_t imageEnd =
       imageStart + static_cast<uint32_t>(reader.GetDiskSize());
   std::vector<Guarded> guarded = {
-      {imageStart, imageStart + kImageHeaderSize, -1}};
-  std::map<int64_t, std::pair<int32_t, int32_t>> walks;
-  for (const CutRun& run : runs) {
-    AddWalks(reader, run, walks);
-  }
-  AddWalkHeaders(reader, walks, Written(pieces), guarded);
+      {imageStart, imageStart + kImageHeaderSize, -1, false}};
+  AddWalkHeaders(reader, WalkStarts(reader, runs), Changed(image, pieces),
+                 guarded);
   std::sort(
       guarded.begin(), guarded.end(),
       [](const Guarded& a, const Guarded& b) { return a.begin < b.begin; });
@@ -266,6 +309,7 @@ PutPlan PlanPut(D88Reader& reader, const std::vector<uint8_t>& image,
         problem.file = name;
         problem.imageOffset = changed;
         problem.track = span->track;
+        problem.cutWalk = span->cut;
         return plan;
       }
     }

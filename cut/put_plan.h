@@ -7,8 +7,11 @@
 // the run (so a run stops where d88cut's stops, and a sector shorter than
 // its chunk takes back only the bytes it holds). Only those sectors' data
 // may change: a write that would change the image's header, a record header
-// that a cut's walk reads (the map being followed), bytes outside the first
-// image, or the same bytes differently for two files, is refused.
+// that any walk reads (a cut's, to find its sectors, or the listing walk of
+// any track of the table, which d88ls and every other program follow),
+// bytes outside the first image, or the same bytes differently for two
+// files, is refused. Only bytes that change are checked: files put back
+// unchanged give the same image, whatever it holds.
 #ifndef D88CUT_CUT_PUT_PLAN_H_
 #define D88CUT_CUT_PUT_PLAN_H_
 
@@ -60,6 +63,9 @@ struct PutProblem {
   // track whose record header it is (-1 for the image header).
   int64_t imageOffset = 0;
   int32_t track = -1;
+  // kChangesHeader: true when a cut's own walk reads the header, false
+  // when only the listing walk of `track` does.
+  bool cutWalk = false;
   // kNoSector, kBytesWithoutSector: where and why the cut's run stops.
   CutRun run;
 };
@@ -88,10 +94,14 @@ struct PutPlan {
   bool Refused() const { return problem.refusal != PutRefusal::kNone; }
 };
 
-// Plans putting `files` back into the first disk image of the D88 file open
-// in `reader`, whose bytes are `image` (the whole file). Files whose names
+// Plans putting `files` back into the first disk image of the D88 file
+// whose bytes are `image` (the whole file). `reader` is opened on those
+// bytes (OpenMemory), so every walk the plan makes reads the very bytes it
+// plans to change, and is left open on them, with d88cut's image and
+// sector range selected, until `image` changes or goes. Files whose names
 // are not in the cut table are ignored. A write-protected image is refused
-// unless `force`. Leaves d88cut's image and sector range selected.
+// unless `force`. Planning holds no more of the image than `image` itself:
+// the walks keep only their position.
 PutPlan PlanPut(D88Reader& reader, const std::vector<uint8_t>& image,
                 const std::vector<PutFile>& files, bool force);
 

@@ -1,7 +1,8 @@
 // The round trip of cutting and putting back, on untrusted images: for any
 // input, putting back the files d88cut cuts must give the input back, byte
 // for byte; and wherever a put of new content is not refused, cutting again
-// must give that content.
+// must give that content, and no track's listing walk may read other
+// record headers than before.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -37,22 +38,53 @@ std::vector<PutFile> Cut() {
   return files;
 }
 
+// The record headers each track's listing walk reads, for the first image
+// of the bytes open in `reader`, in track order, each walk ended by a
+// marker. Only headers within the first `limit` records of a walk are kept:
+// a hostile chain may hold millions.
+std::vector<uint8_t> Walks(int32_t limit) {
+  std::vector<uint8_t> walks;
+  if (!reader.SelectImage(kCutImage)) {
+    return walks;
+  }
+  for (int32_t track = 0; track < reader.TableEntries(); ++track) {
+    D88TrackWalk walk;
+    D88RecordHeader header;
+    if (reader.StartTrackWalk(track, walk)) {
+      for (int32_t k = 0; k < limit && reader.NextRecord(walk, header); ++k) {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(&header.offset);
+        walks.insert(walks.end(), bytes, bytes + sizeof header.offset);
+        walks.insert(walks.end(), {header.c, header.h, header.r, header.n});
+        walks.push_back(static_cast<uint8_t>(header.sectorCount));
+        walks.push_back(static_cast<uint8_t>(header.sectorCount >> 8));
+        walks.push_back(static_cast<uint8_t>(header.dataSize));
+        walks.push_back(static_cast<uint8_t>(header.dataSize >> 8));
+      }
+    }
+    walks.push_back(0xFF);
+  }
+  return walks;
+}
+
+// Most records compared per walk.
+constexpr int32_t kWalkLimit = 4096;
+
 }  // namespace
 
+// Nothing to set up: the input is read from memory.
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
-  d88fuzz::RemoveAtExit(d88fuzz::InputPath());
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  d88fuzz::WriteInput(data, size);
   const std::vector<uint8_t> input(data, data + size);
-  Check(reader.Open(d88fuzz::InputPath().c_str()));
+  Check(reader.OpenMemory(input.data(), input.size()));
   const std::vector<PutFile> cut = Cut();
   if (cut.empty()) {
     reader.Open(nullptr);
     return 0;
   }
+  const std::vector<uint8_t> walksBefore = Walks(kWalkLimit);
 
   // Unchanged files go back as they were.
   const PutPlan same = PlanPut(reader, input, cut, true);
@@ -83,9 +115,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   result = input;
   ApplyPut(plan, result);
   Check(result.size() == input.size());
-  d88fuzz::WriteInput(result.data(), result.size());
-  Check(reader.Open(d88fuzz::InputPath().c_str()));
+  Check(reader.OpenMemory(result.data(), result.size()));
   const std::vector<PutFile> again = Cut();
+  // Every track's walk reads the same headers as before.
+  Check(Walks(kWalkLimit) == walksBefore);
   reader.Open(nullptr);
   // Each edited file comes back where its run reaches, zeros after.
   for (const PutFile& file : edited) {

@@ -50,6 +50,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "file_identity.h"
+
 namespace d88 {
 
 // The step that failed, in the order they are taken.
@@ -62,6 +64,10 @@ enum class SafeWriteStep {
   kSync,  // Flushing it to the disk.
   kClose,
   kRename,  // Renaming it over the target.
+  // The target is not the file the caller expected (see below): another
+  // program changed or replaced it. Nothing was renamed; the target holds
+  // what that program made of it.
+  kTargetChanged,
   // POSIX only: syncing the folder after the rename. The target ALREADY
   // HOLDS THE NEW CONTENTS then, and the old ones are gone; only whether the
   // new name is on the disk yet is unknown (a crash soon after may bring the
@@ -81,8 +87,27 @@ struct SafeWriteResult {
 // Replaces the contents of the file at `path` (UTF-8 on Windows) with the
 // `size` bytes at `bytes` (which may be null when `size` is 0), as described
 // above.
+//
+// With `expected`, the target must still be that file, unchanged: a caller
+// that read the file, changed its bytes and writes them back passes the
+// identity it read it with (ReadRegularFile), so that a change another
+// program made meanwhile is not silently lost. The target is compared
+// before anything is made and again at the last moment, after the new file
+// is written, synced and closed, right before the rename; if it differs
+// (or is gone), the temporary file is removed, the target is left as the
+// other program made it, and the step is kTargetChanged (error ECANCELED).
+// A change in the instant between that last look and the rename cannot be
+// seen: the file systems offer no rename that is conditional on the
+// target.
 SafeWriteResult ReplaceFileContents(const char* path, const uint8_t* bytes,
-                                    size_t size);
+                                    size_t size,
+                                    const FileIdentity* expected = nullptr);
+
+// For tests: a function called, when set, with the target's path just
+// before ReplaceFileContents looks at an expected target the last time, so
+// that a test can change the file at that very moment. nullptr unsets it.
+using SafeWriteTestHook = void (*)(const char* target);
+void SetSafeWriteTestHook(SafeWriteTestHook hook);
 
 // The failure in the system's words (strerror), e.g. "No space left on
 // device", for "d88put: cannot write disk.d88: No space left on device".

@@ -162,10 +162,19 @@ SafeWriteResult Failure(SafeWriteStep step, int error) {
   return {false, step, error};
 }
 
+SafeWriteTestHook testHook = nullptr;
+
+// True when `path` is still the file `expected` describes.
+bool StillExpected(const std::string& path, const FileIdentity& expected) {
+  return SameFile(IdentityOf(path.c_str()), expected);
+}
+
 }  // namespace
 
+void SetSafeWriteTestHook(SafeWriteTestHook hook) { testHook = hook; }
+
 SafeWriteResult ReplaceFileContents(const char* path, const uint8_t* bytes,
-                                    size_t size) {
+                                    size_t size, const FileIdentity* expected) {
   if (path == nullptr || *path == '\0') {
     return Failure(SafeWriteStep::kResolve, ENOENT);
   }
@@ -174,6 +183,9 @@ SafeWriteResult ReplaceFileContents(const char* path, const uint8_t* bytes,
   bool exists = false;
   int error = ResolveTarget(target, old, exists);
   if (error != 0) return Failure(SafeWriteStep::kResolve, error);
+  if (expected != nullptr && !StillExpected(target, *expected)) {
+    return Failure(SafeWriteStep::kTargetChanged, ECANCELED);
+  }
 
   // The temporary file starts private when it will get the old file's bits,
   // and with the usual bits for a new file, which the umask then trims.
@@ -202,6 +214,14 @@ SafeWriteResult ReplaceFileContents(const char* path, const uint8_t* bytes,
   const int closed = close(fd);
   fd = -1;
   if (closed != 0) return abandon(SafeWriteStep::kClose, errno);
+  // The last look at the target: writing and syncing a large file takes a
+  // while, in which another program may have saved into it.
+  if (expected != nullptr) {
+    if (testHook != nullptr) testHook(target.c_str());
+    if (!StillExpected(target, *expected)) {
+      return abandon(SafeWriteStep::kTargetChanged, ECANCELED);
+    }
+  }
   if (rename(temp.c_str(), target.c_str()) != 0) {
     return abandon(SafeWriteStep::kRename, errno);
   }

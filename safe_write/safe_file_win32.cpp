@@ -192,10 +192,32 @@ SafeWriteResult Failure(SafeWriteStep step, int error) {
   return {false, step, error};
 }
 
+SafeWriteTestHook testHook = nullptr;
+
+// `wide` in UTF-8.
+std::string Narrow(const std::wstring& wide) {
+  const int length = WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, nullptr,
+                                         0, nullptr, nullptr);
+  if (length <= 0) return std::string();
+  std::string narrow(static_cast<size_t>(length), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, narrow.data(), length,
+                      nullptr, nullptr);
+  narrow.pop_back();
+  return narrow;
+}
+
+// True when `path` is still the file `expected` describes: the same volume
+// and file index, size and last-write time.
+bool StillExpected(const std::string& path, const FileIdentity& expected) {
+  return SameFile(IdentityOf(path.c_str()), expected);
+}
+
 }  // namespace
 
+void SetSafeWriteTestHook(SafeWriteTestHook hook) { testHook = hook; }
+
 SafeWriteResult ReplaceFileContents(const char* path, const uint8_t* bytes,
-                                    size_t size) {
+                                    size_t size, const FileIdentity* expected) {
   if (path == nullptr || *path == '\0') {
     return Failure(SafeWriteStep::kResolve, ENOENT);
   }
@@ -205,6 +227,10 @@ SafeWriteResult ReplaceFileContents(const char* path, const uint8_t* bytes,
   bool exists = false;
   int error = ResolveTarget(target, attributes, exists);
   if (error != 0) return Failure(SafeWriteStep::kResolve, error);
+  const std::string targetName = Narrow(target);
+  if (expected != nullptr && !StillExpected(targetName, *expected)) {
+    return Failure(SafeWriteStep::kTargetChanged, ECANCELED);
+  }
 
   // The new file is made with the old one's attributes from the start; it
   // gets the folder's inherited permissions, as any new file there does.
@@ -231,6 +257,14 @@ SafeWriteResult ReplaceFileContents(const char* path, const uint8_t* bytes,
   file = INVALID_HANDLE_VALUE;
   if (closed == 0) {
     return abandon(SafeWriteStep::kClose, ErrnoOf(GetLastError()));
+  }
+  // The last look at the target: writing and flushing a large file takes a
+  // while, in which another program may have saved into it.
+  if (expected != nullptr) {
+    if (testHook != nullptr) testHook(targetName.c_str());
+    if (!StillExpected(targetName, *expected)) {
+      return abandon(SafeWriteStep::kTargetChanged, ECANCELED);
+    }
   }
   for (int attempt = 1;; ++attempt) {
     if (MoveFileExW(temp.c_str(), target.c_str(),

@@ -8,9 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <clocale>
 #include <filesystem>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "d88_image_writer.h"
@@ -89,12 +92,14 @@ TEST_F(D88PutTest, NewContentGoesIntoTheCutsSectorsOfTheOutput) {
   ASSERT_EQ(Cut("a.d88").exitCode, 0);
   Bytes prog = Read("PROG");
   for (size_t at = 0; at < prog.size(); at += 97) prog[at] ^= 0x5A;
+  // The last byte too: a file read one byte short would lose it.
+  prog.back() ^= 0x5A;
   Write("PROG", prog);
 
   const ProcessResult dry = Run({"d88put", "--dry-run", "a.d88"});
   EXPECT_EQ(dry.exitCode, 0);
   EXPECT_EQ(dry.out,
-            "would put ... PROG: 96 sectors, 254 bytes change\n"
+            "would put ... PROG: 96 sectors, 255 bytes change\n"
             "would put ... PROG2: 96 sectors, as they are (nothing changes)\n"
             "would put ... MUSIC: 12 sectors, as they are (nothing changes)\n"
             "dry run: a.d88 is not written\n");
@@ -381,6 +386,148 @@ TEST_F(D88PutTest, CommandLine) {
        {"-o OUT.d88", "--dry-run", "--force", "--help", "--version", "--  "}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
+}
+
+// A named pipe and a device are refused at once by all three programs, by
+// name and reason, whether IMAGE or an edited file is one: none of them
+// waits for a writer or reads on for ever.
+TEST_F(D88PutTest, SpecialFilesAreRefusedAtOnce) {
+  if (std::string(D88CUT_EMULATOR) != "" || !fs::exists("/usr/bin/timeout")) {
+    GTEST_SKIP() << "needs /usr/bin/timeout and a native build";
+  }
+  ASSERT_EQ(mkfifo(dir.File("img").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo(dir.File("PROG").c_str(), 0600), 0);
+  Write("a.d88", d88image::Make2DImage().Build());
+  struct Case {
+    const char* program;
+    std::vector<std::string> args;
+    std::string err;  // empty: only the exit code is checked
+  };
+  const Case cases[] = {
+      {D88LS_PATH,
+       {"img"},
+       "d88ls: cannot open img: cannot seek in it (a pipe is not an image "
+       "file)\n"},
+      {D88LS_PATH,
+       {"/dev/zero"},
+       "d88ls: cannot open /dev/zero: it is a device, not an image file\n"},
+      {D88CUT_PATH, {"img"}, ""},
+      {PROGRAM_PATH,
+       {"a.d88"},
+       "d88put: cannot read PROG: it is not a regular file\n"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(std::string(test.program) + " " + test.args[0]);
+    std::vector<std::string> argv = {"timeout", "5", test.program};
+    argv.insert(argv.end(), test.args.begin(), test.args.end());
+    const ProcessResult result =
+        d88test::RunProcess("/usr/bin/timeout", argv, dir.Path().string());
+    EXPECT_EQ(result.exitCode, 1);
+    if (!test.err.empty()) {
+      EXPECT_EQ(result.err, test.err);
+    }
+  }
+  // The image itself, with no edited file in the way.
+  fs::remove(dir.Path() / "PROG");
+  Write("PROG", Bytes(24576, 0));
+  const std::pair<const char*, std::string> images[] = {
+      {"img",
+       "d88put: cannot open img: cannot seek in it (a pipe is not an image "
+       "file)\n"},
+      {"/dev/zero",
+       "d88put: cannot open /dev/zero: it is a device, not an image file\n"},
+  };
+  for (const auto& [image, err] : images) {
+    SCOPED_TRACE(image);
+    const ProcessResult result = d88test::RunProcess(
+        "/usr/bin/timeout", {"timeout", "5", PROGRAM_PATH, image},
+        dir.Path().string());
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, err);
+  }
+}
+
+// Another track's record header inside PROG's first sector: track 50's
+// entry points 40 bytes into its data, where d88ls lists one record C25 H0
+// R1. A put that would change it is refused, and the image stays.
+TEST_F(D88PutTest, AnotherTracksHeaderIsNotChanged) {
+  ImageBuilder builder = d88image::Make2DImage();
+  std::vector<SectorRecord> prog = MakeTrack(9, 1);
+  const uint8_t header[16] = {25, 0, 1, 1, 1, 0, 0,   0,
+                              0,  0, 0, 0, 0, 0, 100, 0};
+  std::copy(header, header + 16, prog[0].data.begin() + 40);
+  builder.ReplaceTrack(19, prog);
+  const uint32_t track19 = 688 + 19 * 16 * 272;
+  builder.SetTrackOffset(50, track19 + 16 + 40);
+  const Bytes image = builder.Build();
+  Write("a.d88", image);
+  ASSERT_EQ(Cut("a.d88").exitCode, 0);
+  Bytes edited = Read("PROG");
+  edited[40] = 255;
+  edited[41] = 255;
+  edited[42] = 255;
+  edited[44] = 4;
+  Write("PROG", edited);
+  const ProcessResult put = Run({"d88put", "a.d88"});
+  EXPECT_EQ(put.exitCode, 1);
+  EXPECT_EQ(put.err,
+            "d88put: putting PROG would change a record header of "
+            "track 50, at byte " +
+                std::to_string(track19 + 16 + 40) +
+                " of a.d88, which a walk through that track's "
+                "records reads\n");
+  EXPECT_EQ(Read("a.d88"), image);
+}
+
+// Another program saves into the image while d88put writes the new one
+// (its sync is held up by strace for a moment): d88put keeps that save,
+// says so and leaves no temporary file.
+TEST_F(D88PutTest, AChangeToTheImageWhilePuttingIsKept) {
+  if (*STRACE_SKIP != '\0') GTEST_SKIP() << STRACE_SKIP;
+  const Bytes image = d88image::Make2DImage().Build();
+  Write("a.d88", image);
+  ASSERT_EQ(Cut("a.d88").exitCode, 0);
+  Bytes prog = Read("PROG");
+  prog[0] ^= 1;
+  Write("PROG", prog);
+  const fs::path path = dir.Path() / "a.d88";
+  fs::last_write_time(path, fs::last_write_time(path) - std::chrono::hours(1));
+  ProcessResult put;
+  std::thread run([&] {
+    put = d88test::RunProcess(
+        STRACE_PATH,
+        {"strace", "-o", "/dev/null", "-e", "trace=fsync", "-e",
+         "inject=fsync:delay_enter=1500000", PROGRAM_PATH, "a.d88"},
+        dir.Path().string());
+  });
+  // The temporary file appears before d88put writes and syncs it.
+  bool saved = false;
+  for (int wait = 0; wait < 1000 && !saved; ++wait) {
+    for (const std::string& name : Names()) {
+      if (name.rfind(".a.d88.", 0) == 0) saved = true;
+    }
+    if (!saved) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  Bytes other = image;
+  if (saved) {
+    const std::string save = "EMULATOR-SAVE";
+    std::copy(save.begin(), save.end(), other.begin() + 700);
+    std::FILE* file = std::fopen(path.c_str(), "r+b");
+    ASSERT_NE(file, nullptr);
+    std::fseek(file, 700, SEEK_SET);
+    std::fwrite(save.data(), 1, save.size(), file);
+    std::fclose(file);
+  }
+  run.join();
+  ASSERT_TRUE(saved) << "d88put made no temporary file: " << put.err;
+  EXPECT_EQ(put.exitCode, 1);
+  EXPECT_EQ(put.err,
+            "d88put: a.d88 was changed by another program while the files "
+            "were being put: nothing is put, and that program's change is "
+            "kept\n");
+  EXPECT_EQ(Read("a.d88"), other);
+  EXPECT_EQ(Names(),
+            (std::vector<std::string>{"MUSIC", "PROG", "PROG2", "a.d88"}));
 }
 
 }  // namespace

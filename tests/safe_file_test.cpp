@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "file_contents.h"
+#include "read_file.h"
 #include "scratch_dir.h"
 
 namespace d88 {
@@ -106,6 +109,111 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusedCase{"Folder", "folder", EISDIR},
                     RefusedCase{"EmptyPath", "", ENOENT}),
     [](const testing::TestParamInfo<RefusedCase>& info) {
+      return std::string(info.param.name);
+    });
+
+// A caller that read the file and writes it back passes the identity it
+// read it with: a change another program made meanwhile, even at the last
+// moment before the rename, is kept, and the new bytes are not written.
+struct ChangeCase {
+  const char* name;
+  // What the other program does to the target; when `late`, at the last
+  // moment (the test hook), else before the call.
+  void (*change)(const fs::path& target);
+  bool late;
+};
+
+class SafeFileExpectedTest : public testing::TestWithParam<ChangeCase> {};
+
+fs::path hookTarget;
+void (*hookChange)(const fs::path& target) = nullptr;
+
+void ChangeAtTheLastMoment(const char* /*target*/) {
+  if (hookChange != nullptr) hookChange(hookTarget);
+}
+
+TEST_P(SafeFileExpectedTest, AChangeMeanwhileIsKept) {
+  const ChangeCase& c = GetParam();
+  d88test::ScratchDir dir;
+  const fs::path target = dir.Path() / "disk.d88";
+  const std::string old = Pattern(5000, 1);
+  d88test::WriteBytes(target, old);
+  // Saved a while ago, as an image usually is.
+  fs::last_write_time(target,
+                      fs::last_write_time(target) - std::chrono::hours(1));
+  std::vector<uint8_t> read;
+  int64_t size = 0;
+  FileIdentity identity;
+  ASSERT_EQ(ReadRegularFile(d88test::Utf8(target).c_str(), 1 << 20, read, size,
+                            &identity),
+            0);
+  ASSERT_EQ(size, 5000);
+  const std::string bytes = Pattern(5000, 2);
+  auto put = [&] {
+    return ReplaceFileContents(d88test::Utf8(target).c_str(),
+                               reinterpret_cast<const uint8_t*>(bytes.data()),
+                               bytes.size(), &identity);
+  };
+  if (c.change == nullptr) {
+    const SafeWriteResult result = put();
+    ASSERT_TRUE(result.ok) << SafeWriteReason(result);
+    EXPECT_EQ(ReadBytes(target), bytes);
+    return;
+  }
+  if (c.late) {
+    hookTarget = target;
+    hookChange = c.change;
+    SetSafeWriteTestHook(ChangeAtTheLastMoment);
+  } else {
+    c.change(target);
+  }
+  const std::optional<std::string> before = ReadBytes(target);
+  const SafeWriteResult result = put();
+  SetSafeWriteTestHook(nullptr);
+  hookChange = nullptr;
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.step, SafeWriteStep::kTargetChanged);
+  EXPECT_EQ(result.error, ECANCELED);
+  const std::optional<std::string> after = ReadBytes(target);
+  if (!c.late) {
+    EXPECT_EQ(after, before);
+  }
+  EXPECT_NE(after, std::optional<std::string>(bytes));
+  EXPECT_NE(after, std::optional<std::string>(old));
+  const std::vector<std::string> names = Names(dir.Path());
+  EXPECT_LE(names.size(), 1u) << "a temporary file is left";
+}
+
+// The other program's save: the same length, other bytes, in place.
+void SaveInPlace(const fs::path& target) {
+  std::FILE* file = std::fopen(d88test::Utf8(target).c_str(), "r+b");
+  ASSERT_NE(file, nullptr);
+  std::fseek(file, 100, SEEK_SET);
+  std::fputs("EMULATOR-SAVE", file);
+  std::fclose(file);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, SafeFileExpectedTest,
+    testing::Values(
+        ChangeCase{"Unchanged", nullptr, false},
+        ChangeCase{"SavedBefore", SaveInPlace, false},
+        ChangeCase{"SavedAtTheLastMoment", SaveInPlace, true},
+        ChangeCase{"GrownAtTheLastMoment",
+                   [](const fs::path& target) {
+                     d88test::WriteBytes(target, Pattern(6000, 1));
+                   },
+                   true},
+        ChangeCase{"ReplacedAtTheLastMoment",
+                   [](const fs::path& target) {
+                     const fs::path other = target.string() + ".new";
+                     d88test::WriteBytes(other, Pattern(5000, 3));
+                     fs::rename(other, target);
+                   },
+                   true},
+        ChangeCase{"RemovedAtTheLastMoment",
+                   [](const fs::path& target) { fs::remove(target); }, true}),
+    [](const testing::TestParamInfo<ChangeCase>& info) {
       return std::string(info.param.name);
     });
 

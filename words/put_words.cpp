@@ -81,10 +81,17 @@ std::string RefusalText(const Words& words, const PutProblem& problem,
                                "at byte %" PRId64 " of %s"),
                       file, problem.imageOffset, image);
       }
+      if (problem.cutWalk) {
+        return Format(words.Tr("putting %s would change a record header of "
+                               "track %d, at byte %" PRId64
+                               " of %s, which the cuts follow to find their "
+                               "sectors"),
+                      file, problem.track, problem.imageOffset, image);
+      }
       return Format(words.Tr("putting %s would change a record header of "
                              "track %d, at byte %" PRId64
-                             " of %s, which the cuts follow to find their "
-                             "sectors"),
+                             " of %s, which a walk through that track's "
+                             "records reads"),
                     file, problem.track, problem.imageOffset, image);
     case PutRefusal::kOutsideImage:
       return Format(words.Tr("putting %s would change bytes outside the "

@@ -32,6 +32,8 @@ const char* StepName(SafeWriteStep step) {
       return "sync";
     case SafeWriteStep::kClose:
       return "close";
+    case SafeWriteStep::kTargetChanged:
+      return "target-changed";
     case SafeWriteStep::kRename:
       return "rename";
     case SafeWriteStep::kSyncFolder:

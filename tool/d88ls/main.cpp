@@ -57,10 +57,13 @@ bool Flushed(const Words& words) {
 }
 
 // Why `path` cannot be read, in the system's words; a pipe's "Illegal seek"
-// is said plainly.
+// and a device's "No such device" are said plainly.
 const char* OpenFailure(const Words& words, int error) {
   if (error == ESPIPE) {
     return words.Tr("cannot seek in it (a pipe is not an image file)");
+  }
+  if (error == ENODEV) {
+    return words.Tr("it is a device, not an image file");
   }
   return error != 0 ? std::strerror(error) : words.Tr("unknown error");
 }

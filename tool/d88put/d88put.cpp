@@ -1,10 +1,8 @@
 #include "d88put.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -12,6 +10,7 @@
 #include "d88reader/d88_reader.h"
 #include "put_plan.h"
 #include "put_words.h"
+#include "read_file.h"
 #include "safe_file.h"
 #include "text_format.h"
 #include "translator.h"
@@ -46,74 +45,25 @@ int Fail(const std::string& message) {
   return 1;
 }
 
-// Why a file cannot be read: errno, or that it is no regular file.
-struct ReadError {
-  int error = 0;
-  bool notAFile = false;
-};
-
-// A regular file's bytes, at most `limit` + 1 of them: a longer file is
-// only told apart as too long, and `size` says how long it is. A folder,
-// a device or a pipe is refused before it is opened: opening a pipe waits
-// for a writer, and a device such as /dev/zero never ends.
-bool ReadFile(const char* path, int64_t limit, std::vector<uint8_t>& bytes,
-              int64_t& size, ReadError& why) {
-  // Where the type cannot be told (no such file, say), opening the file
-  // tells why in errno's words, as on every other failure.
-  std::error_code code;
-  const std::filesystem::file_status status =
-      std::filesystem::status(path, code);
-  if (!code && std::filesystem::exists(status)) {
-    if (std::filesystem::is_directory(status)) {
-      why.error = EISDIR;
-      return false;
-    }
-    if (!std::filesystem::is_regular_file(status)) {
-      why.notAFile = true;
-      return false;
-    }
-  }
-  errno = 0;
-  std::FILE* file = std::fopen(path, "rb");
-  if (file == nullptr) {
-    why.error = errno;
-    return false;
-  }
-  // Room for the file at once where its size can be told: growing the
-  // buffer as it fills would copy a large image over and over.
-  int64_t told = -1;
-  if (std::fseek(file, 0, SEEK_END) == 0) {
-    told = std::ftell(file);
-    std::rewind(file);
-  }
-  if (told > 0) {
-    bytes.reserve(static_cast<size_t>(std::min(told, limit + 1)));
-  }
-  uint8_t chunk[65536];
-  size_t got = 0;
-  size = 0;
-  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
-    const int64_t room = limit + 1 - static_cast<int64_t>(bytes.size());
-    bytes.insert(bytes.end(), chunk,
-                 chunk + std::min<int64_t>(room, static_cast<int64_t>(got)));
-    size += static_cast<int64_t>(got);
-    if (size > limit && told >= size) {
-      size = told;
-      break;
-    }
-  }
-  const bool failed = std::ferror(file) != 0;
-  const int error = errno;
-  std::fclose(file);
-  why.error = failed ? (error != 0 ? error : EIO) : 0;
-  return !failed;
-}
-
-std::string Reason(const Words& words, const ReadError& why) {
-  if (why.notAFile) {
+// Why an edited file cannot be read. A folder, a device or a pipe is
+// refused before anything is read from it (ReadRegularFile): reading a
+// pipe would wait for a writer, and /dev/zero would fill the memory.
+std::string Reason(const Words& words, int error) {
+  if (error == ESPIPE || error == ENODEV) {
     return words.Tr("it is not a regular file");
   }
-  return std::strerror(why.error != 0 ? why.error : EIO);
+  return std::strerror(error);
+}
+
+// Why the image cannot be read, in d88ls's words.
+const char* ImageFailure(const Words& words, int error) {
+  if (error == ESPIPE) {
+    return words.Tr("cannot seek in it (a pipe is not an image file)");
+  }
+  if (error == ENODEV) {
+    return words.Tr("it is a device, not an image file");
+  }
+  return std::strerror(error);
 }
 
 // A cut file may be no longer than its cut, and an image as long as it is.
@@ -174,32 +124,33 @@ int RunD88Put(int argc, char* argv[]) {
     PutFile file;
     file.name = cut.name;
     int64_t size = 0;
-    ReadError why;
-    if (!ReadFile(cut.name, cut.length, file.bytes, size, why)) {
-      if (why.error == ENOENT) {
-        continue;
-      }
+    const int error =
+        ReadRegularFile(cut.name, cut.length, file.bytes, size, nullptr);
+    if (error == ENOENT) {
+      continue;
+    }
+    if (error != 0) {
       return Fail(Format(words.Tr("cannot read %s: %s"), cut.name,
-                         Reason(words, why).c_str()));
+                         Reason(words, error).c_str()));
     }
     files.push_back(std::move(file));
     sizes.push_back(size);
   }
 
-  static D88Reader reader;
-  errno = 0;
-  if (!reader.Open(image)) {
-    return Fail(Format(words.Tr("cannot open %s: %s"), image,
-                       std::strerror(errno != 0 ? errno : EIO)));
-  }
+  // The image is read once: the plan and the reader it walks with see these
+  // bytes and no others, whatever happens to the file meanwhile. Its
+  // identity as read tells, before the new file takes its place, whether
+  // another program has written to it since.
   std::vector<uint8_t> bytes;
   int64_t imageSize = 0;
-  ReadError why;
-  if (!ReadFile(image, kAnyLength, bytes, imageSize, why)) {
-    reader.Open(nullptr);
-    return Fail(Format(words.Tr("cannot read %s: %s"), image,
-                       Reason(words, why).c_str()));
+  FileIdentity identity;
+  const int error =
+      ReadRegularFile(image, kAnyLength, bytes, imageSize, &identity);
+  if (error != 0) {
+    return Fail(Format(words.Tr("cannot open %s: %s"), image,
+                       ImageFailure(words, error)));
   }
+  static D88Reader reader;
   const PutPlan plan = PlanPut(reader, bytes, files, force);
   if (plan.Refused()) {
     PutProblem problem = plan.problem;
@@ -213,7 +164,6 @@ int RunD88Put(int argc, char* argv[]) {
     reader.Open(nullptr);
     return Fail(text);
   }
-  // Windows replaces no file that is open.
   reader.Open(nullptr);
 
   if (dryRun) {
@@ -233,9 +183,21 @@ int RunD88Put(int argc, char* argv[]) {
   // The announcements come before any error about the write.
   std::fflush(stdout);
   ApplyPut(plan, bytes);
-  const SafeWriteResult written =
-      ReplaceFileContents(target, bytes.data(), bytes.size());
+  // The file replaced must still be the image as it was read: a change
+  // another program made meanwhile would be lost. With -o the image itself
+  // is not replaced, and OUT is written whole whatever it held, unless OUT
+  // is the image under another name.
+  const bool replacesImage =
+      output == nullptr || SameFileObject(IdentityOf(target), identity);
+  const SafeWriteResult written = ReplaceFileContents(
+      target, bytes.data(), bytes.size(), replacesImage ? &identity : nullptr);
   if (!written.ok) {
+    if (written.step == SafeWriteStep::kTargetChanged) {
+      return Fail(Format(words.Tr("%s was changed by another program while "
+                                  "the files were being put: nothing is "
+                                  "put, and that program's change is kept"),
+                         target));
+    }
     if (written.step == SafeWriteStep::kSyncFolder) {
       return Fail(Format(words.Tr("%s is written, but whether its new name "
                                   "is on the disk is not known: %s"),
