@@ -92,6 +92,15 @@ struct PutPlan {
   std::vector<PutSummary> files;
 
   bool Refused() const { return problem.refusal != PutRefusal::kNone; }
+  // No byte of the image would change: the files are what it holds.
+  bool ChangesNothing() const {
+    for (const PutSummary& file : files) {
+      if (file.changed != 0) {
+        return false;
+      }
+    }
+    return true;
+  }
 };
 
 // Plans putting `files` back into the first disk image of the D88 file

@@ -78,11 +78,25 @@ TEST_F(D88PutTest, CutThenPutGivesTheSameImage) {
     }
     Write("a.d88", test.image);
     ASSERT_EQ(Cut("a.d88").exitCode, 0);
+    // In place, nothing changes, so the image file is left as it is: the
+    // same file, not rewritten.
+    struct stat before {};
+    ASSERT_EQ(stat(dir.File("a.d88").c_str(), &before), 0);
     const ProcessResult put = Run({"d88put", "a.d88"});
     EXPECT_EQ(put.exitCode, 0) << put.err;
-    EXPECT_EQ(put.out, test.out);
+    EXPECT_EQ(put.out, "a.d88 already holds these files: nothing is written\n");
     EXPECT_EQ(put.err, "");
     EXPECT_EQ(Read("a.d88"), test.image);
+    struct stat after {};
+    ASSERT_EQ(stat(dir.File("a.d88").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    // Into another file, the copy is written, every file announced.
+    const ProcessResult copy = Run({"d88put", "-o", "b.d88", "a.d88"});
+    EXPECT_EQ(copy.exitCode, 0) << copy.err;
+    EXPECT_EQ(copy.out, test.out);
+    EXPECT_EQ(Read("b.d88"), test.image);
   }
 }
 

@@ -176,6 +176,21 @@ int RunD88Put(int argc, char* argv[]) {
                 Format(words.Tr("dry run: %s is not written"), target).c_str());
     return std::fflush(stdout) == 0 ? 0 : 1;
   }
+  // The file replaced must still be the image as it was read: a change
+  // another program made meanwhile would be lost. With -o the image itself
+  // is not replaced, and OUT is written whole whatever it held, unless OUT
+  // is the image under another name.
+  const bool replacesImage =
+      output == nullptr || SameFileObject(IdentityOf(target), identity);
+  if (plan.ChangesNothing() && replacesImage) {
+    // The image holds the files already: rewriting it would change nothing
+    // but its inode and time, and cost a write of the whole file.
+    std::printf("%s\n", Format(words.Tr("%s already holds these files: "
+                                        "nothing is written"),
+                               image)
+                            .c_str());
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
   for (const PutSummary& file : plan.files) {
     std::printf("%s\n",
                 Format(words.Tr("putting ... %s"), file.name.c_str()).c_str());
@@ -183,12 +198,6 @@ int RunD88Put(int argc, char* argv[]) {
   // The announcements come before any error about the write.
   std::fflush(stdout);
   ApplyPut(plan, bytes);
-  // The file replaced must still be the image as it was read: a change
-  // another program made meanwhile would be lost. With -o the image itself
-  // is not replaced, and OUT is written whole whatever it held, unless OUT
-  // is the image under another name.
-  const bool replacesImage =
-      output == nullptr || SameFileObject(IdentityOf(target), identity);
   const SafeWriteResult written = ReplaceFileContents(
       target, bytes.data(), bytes.size(), replacesImage ? &identity : nullptr);
   if (!written.ok) {
