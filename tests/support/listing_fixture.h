@@ -1,5 +1,5 @@
 // A test fixture for d88ls's work in-process: an image built in memory,
-// written to a new file and gathered, and the text d88ls prints for it.
+// read where it is and gathered, and the text d88ls prints for it.
 #ifndef D88CUT_TESTS_SUPPORT_LISTING_FIXTURE_H_
 #define D88CUT_TESTS_SUPPORT_LISTING_FIXTURE_H_
 
@@ -24,11 +24,11 @@ namespace d88test {
 
 class ListingTest : public testing::Test {
  protected:
-  // The facts of `file`, written to a new file in the scratch folder.
+  // The facts of `file`, which the reader reads in memory until the next
+  // Gather.
   ListingFacts Gather(const d88image::Bytes& file) {
-    path = dir.File("image" + std::to_string(files++) + ".d88");
-    EXPECT_TRUE(d88image::WriteFile(path, file));
-    EXPECT_TRUE(reader.Open(path.c_str()));
+    held = file;
+    EXPECT_TRUE(reader.OpenMemory(held.data(), held.size()));
     return GatherFacts(reader);
   }
 
@@ -44,9 +44,10 @@ class ListingTest : public testing::Test {
   }
 
   ScratchDir dir;
-  // The file Gather wrote last.
+  // A file a test writes itself, to change it under the reader.
   std::string path;
-  int files = 0;
+  // The bytes Gather's reader reads.
+  d88image::Bytes held;
   D88Reader reader;
 };
 
