@@ -76,8 +76,11 @@ for image in sample.d88 chain16.d88 chain32.d88; do
 done
 
 # d88put gets the files d88cut cut from the same image, each with a few
-# bytes changed, and puts them back in place; so does its floor, into a
-# copy of its own. Both must leave the same image, and one that changed.
+# bytes changed, and puts them back, from the image as cut into a new file
+# each time (-o), so that every run writes: in place, every run after the
+# first would find nothing to change and write nothing. Its floor replaces
+# a copy of its own in place each time. Both must leave the same image, and
+# one that changed.
 echo "== putting back: d88put against its floor, $runs runs each"
 rm -rf put && mkdir -p put
 (cd put && "$d88cut" ../sample.d88 > /dev/null)
@@ -86,16 +89,17 @@ for file in PROG PROG2 MUSIC; do
 done
 cp sample.d88 put/put.d88
 cp sample.d88 put/floor.d88
-(cd put && "$d88put" put.d88 > put.stdout && "$put_floor" floor.d88 > floor.stdout)
-cmp put/put.d88 put/floor.d88
+(cd put && "$d88put" -o out.d88 put.d88 > put.stdout &&
+  "$put_floor" floor.d88 > floor.stdout)
+cmp put/out.d88 put/floor.d88
 cmp put/put.stdout put/floor.stdout
-if cmp -s sample.d88 put/put.d88; then
+if cmp -s sample.d88 put/out.d88; then
   echo "d88put changed nothing: the edits did not reach the image" >&2
   exit 1
 fi
 read -r put_median put_floor_median put_ratio < <(cd put && "$paired" "$runs" \
-  "$d88put" put.d88 -- "$put_floor" floor.d88)
-put_calls="$(cd put && calls put "$d88put" put.d88)"
+  "$d88put" -o out.d88 put.d88 -- "$put_floor" floor.d88)
+put_calls="$(cd put && calls put "$d88put" -o out.d88 put.d88)"
 put_floor_calls="$(cd put && calls floor "$put_floor" floor.d88)"
 printf 'd88put %s, floor %s\n' "$(ms "$put_median")" "$(ms "$put_floor_median")"
 
