@@ -23,6 +23,7 @@ constexpr int32_t kLastImageStart =
 // image offset of -1 is "no image selected", as after a failed selection.
 D88Reader::D88Reader()
     : file(nullptr),
+      lastWalk{-1, 0, 0, 0},
       memory(nullptr),
       memorySize(0),
       imageCount(0),
@@ -52,6 +53,7 @@ void D88Reader::Close() {
   memory = nullptr;
   memorySize = 0;
   DropWindow();
+  ForgetWalk();
   imageCount = 0;
   mediaType = -1;
   writeProtect = -1;
@@ -121,6 +123,8 @@ bool D88Reader::Refuse() {
   return false;
 }
 
+void D88Reader::ForgetWalk() { lastWalk = {-1, 0, 0, 0}; }
+
 int32_t D88Reader::GetImageCount() const { return imageCount; }
 
 bool D88Reader::SelectImage(int32_t index) {
@@ -136,6 +140,7 @@ bool D88Reader::SelectImage(int32_t index) {
   diskName[0] = '\0';
   // Whatever is read for this selection comes from the file as it is now.
   DropWindow();
+  ForgetWalk();
   if (index < 0 || index >= imageCount) {
     return false;
   }

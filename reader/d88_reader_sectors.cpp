@@ -295,13 +295,28 @@ D88SectorLocation D88Reader::FindRecords(const Batch& batch,
     wanted |= uint64_t{1} << (key & 63U);
   }
   // The walk's place, kept in locals while it runs: the record at file
-  // position `position`, the `index`th of its track.
+  // position `position`, the `index`th of its track; and the cylinder and
+  // head bits, as above, of every record it has passed.
   int64_t position = walk.position;
   int32_t index = 0;
+  uint64_t passed = 0;
+  // A walk from the same first record passes the same records, and the
+  // last one passed none that ends a walk. If it passed none that this one
+  // wants either, this one would only pass them again: it goes on from
+  // where that one ended. (Tracks that many others point at, such as a
+  // long chain of records, are then walked once, not once per search.)
+  if (lastWalk.start == position && (lastWalk.passed & wanted) == 0) {
+    position = lastWalk.end;
+    index = lastWalk.index;
+    passed = lastWalk.passed;
+  }
   // Ends the walk at the record there, whose header is `header` (nullptr
-  // when the source ends inside it).
-  auto endAt = [&end](D88Stop stop, int64_t at, int32_t records,
-                      const uint8_t* header) {
+  // when the source ends inside it), and notes how far it got.
+  auto endAt = [this, &end, &passed](D88Stop stop, int64_t at, int32_t records,
+                                     const uint8_t* header) {
+    if (lastWalk.start != end.trackStart || lastWalk.end <= at) {
+      lastWalk = {end.trackStart, at, records, passed};
+    }
     end.stop = stop;
     end.recordOffset = at;
     end.records = records + (header != nullptr ? 1 : 0);
@@ -354,6 +369,7 @@ D88SectorLocation D88Reader::FindRecords(const Batch& batch,
       if (index == count - 1) {
         return endAt(D88Stop::kLastRecord, position, index, header);
       }
+      passed |= uint64_t{1} << ((header[0] * 2U + header[1]) & 63U);
       position += kSectorHeaderSize + ReadLe16(header + kDataSizeOffset);
       ++index;
     }

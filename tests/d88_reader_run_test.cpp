@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "d88_image_writer.h"
+#include "d88_reader_model.h"
 #include "d88reader/d88_reader.h"
 #include "loaded_reader.h"
 
@@ -69,7 +70,18 @@ class RunTest : public d88test::LoadedReaderTest {
                               separate.data(), run.length);
     EXPECT_EQ(got, expected) << Describe(run);
     EXPECT_EQ(single, separate) << Describe(run);
-    return got == expected && single == separate;
+    // And what the model, which searches from the first record every time
+    // and keeps nothing between searches, reads: the reader's note of how
+    // far its last walk got must never change an answer.
+    d88test::ReaderModel model(Loaded());
+    model.SetSectorRange(run.first, run.last);
+    std::vector<uint8_t> modelled(size + 64, 0xA5);
+    const int32_t fromModel = model.ReadSectors(
+        run.track, run.c, run.h, run.r, run.n, modelled.data(), run.length);
+    EXPECT_EQ(got, fromModel) << Describe(run);
+    EXPECT_EQ(single, modelled) << Describe(run);
+    return got == expected && single == separate && got == fromModel &&
+           single == modelled;
   }
 };
 

@@ -138,16 +138,18 @@ TEST(ReaderSystemCallsTest, EachWalkAndEachWindowCostsItsCallsAndNoMore) {
         {"lseek", 5},
         {"read", 5},
         {"close", 1}}},
-      // 3 walks, one per cut, since tracks that share a table entry share
-      // their walk, each from the chain's start: a seek, and reads through
-      // the chain's 4 windows and on into a fifth, where the sectors are and
-      // the file ends (a short read, and one that finds the end).
+      // One walk through the chain: tracks that share a table entry share
+      // their walk, and the later cuts' walks, which want none of the
+      // cylinders and heads the first one passed, go on where it ended. A
+      // seek, and reads through the chain's 4 windows and on into a fifth,
+      // where the sectors are and the file ends (a short read, and one that
+      // finds the end).
       {"a chain four windows long",
        Chain(),
        {{"newfstatat", 1},
         {"fcntl", 1},
-        {"lseek", 6},
-        {"read", 21},
+        {"lseek", 4},
+        {"read", 9},
         {"close", 1}}},
       // Track 19 is walked once: a seek and a read, and a read on into the
       // window of R 2 to R 16. The copy of R 1 seeks back to it; the copy of

@@ -17,9 +17,13 @@
 // The reader knows the start offsets of up to kMaxImages disk images in the
 // file. One image at a time is selected: its track table, disk size, media
 // type, write-protect byte and name are loaded into the reader. Between
-// calls it keeps that, the sector numbering range runs wrap at, and, for a
-// file, a 64 KiB window of the file's bytes and the file position: nothing
-// else, and no cache of what a walk found.
+// calls it keeps that, the sector numbering range runs wrap at, for a file
+// a 64 KiB window of the file's bytes and the file position, and a note of
+// how far the last search walk got and the cylinders and heads it passed on
+// the way, so that a search from the same track start that wants none of
+// them goes on from there instead of passing the same records again (a
+// long chain of records that many tracks point at is walked once). It
+// keeps nothing else: no copy of what a walk found.
 //
 // The reader never prints and keeps no error code: every operation reports
 // failure as `false` or as a count of 0. It allocates nothing and throws
@@ -436,7 +440,22 @@ class D88READER_EXPORT D88Reader {
   // ends there, because the record's count names it the last.
   static bool SkipToNextRecord(Walk& walk, const RecordHeader& record);
 
+  // How far the last search walk got: from the record at file position
+  // `start`, up to the record at `end`, the `index`th of its track, which
+  // it did not pass; `passed` has bit (2C + H) mod 64 set for every record
+  // before that. A search from the same record that wants none of those
+  // bits goes on from there. `start` is -1 when there is none.
+  struct PassedWalk {
+    int64_t start;
+    int64_t end;
+    int32_t index;
+    uint64_t passed;
+  };
+  // Forgets the last walk: the bytes it passed may no longer be the same.
+  void ForgetWalk();
+
   FILE* file;
+  PassedWalk lastWalk;
   // An image file's bytes held by the caller (OpenMemory), or nullptr.
   const uint8_t* memory;
   int64_t memorySize;

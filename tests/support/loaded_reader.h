@@ -64,6 +64,9 @@ class LoadedReaderTest : public testing::Test {
 
   void TearDown() override { ExpectSourcesAgree(); }
 
+  // The bytes of the image loaded last.
+  const d88image::Bytes& Loaded() const { return loaded; }
+
   ScratchDir dir;
   int files = 0;
   D88Reader reader;
