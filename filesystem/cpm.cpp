@@ -75,8 +75,7 @@ void PlaceCpmFile(SectorIndex& sectors, std::vector<CpmEntry>& entries,
     if (start > nextExtent && !file.damage.Damaged()) {
       file.damage.kind = FileDamageKind::kMissingExtent;
       file.damage.value = nextExtent;
-      file.damage.have =
-          static_cast<int64_t>(places.size()) * kSectorSize;
+      file.damage.have = static_cast<int64_t>(places.size()) * kSectorSize;
     }
     if (start < nextExtent) continue;  // a second entry for the same extents
     nextExtent = extent + 1;

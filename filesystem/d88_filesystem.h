@@ -23,7 +23,10 @@
 //   disk of 26 x 256-byte sectors (track 70, directory R1-R22).
 // - "fbasic": FM-7 F-BASIC on a 2D disk: the table at track 2 R1, the
 //   directory at track 2 R4-R16. The directory is read there alone; track
-//   3 is not taken as its continuation (no disk we know needs it).
+//   3 is not taken as its continuation (no disk we know needs it). The
+//   format has no signature: besides its table and entries, the first
+//   directory sector must name a file, so an empty F-BASIC disk (which
+//   looks like an erased one) is "no file system".
 // - "cpm": CP/M 2.2 as the X1turbo 2D disk lays it out (4 system tracks,
 //   2 KiB blocks of 8 sectors, 152 blocks, 64 directory entries). Other
 //   CP/M layouts are not recognised: nothing on the disk says which

@@ -80,7 +80,8 @@ std::string DescribeDamage(const FileDamage& damage) {
 DiskFileSystem::DiskFileSystem(D88Reader& reader) : sectors(reader) {
   // The strict signatures first, then CP/M's directory, then F-BASIC,
   // which has no signature and is recognised by its whole table.
-  using Lister = bool (*)(SectorIndex&, FileSystemInfo&, std::vector<DiskFile>&);
+  using Lister =
+      bool (*)(SectorIndex&, FileSystemInfo&, std::vector<DiskFile>&);
   static constexpr Lister kListers[] = {ListHuBasic, ListFat12, ListN88Basic,
                                         ListCpm, ListFBasic};
   for (const Lister list : kListers) {

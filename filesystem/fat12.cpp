@@ -115,7 +115,8 @@ bool Complete(SectorIndex& sectors, FatLayout& layout,
   layout.rootSectors =
       (layout.rootEntries * kEntrySize + layout.sectorSize - 1) /
       layout.sectorSize;
-  layout.dataStart = static_cast<int64_t>(layout.rootStart) + layout.rootSectors;
+  layout.dataStart =
+      static_cast<int64_t>(layout.rootStart) + layout.rootSectors;
   if (layout.totalSectors <= layout.dataStart) return false;
   const int64_t clusters =
       (layout.totalSectors - layout.dataStart) / layout.sectorsPerCluster;
@@ -134,9 +135,8 @@ bool Complete(SectorIndex& sectors, FatLayout& layout,
     std::optional<std::vector<uint8_t>> sector;
     // A missing sector of the first table is taken from the second.
     for (int32_t copy = 0; copy < layout.tables && !sector; ++copy) {
-      sector = ReadLogical(
-          sectors, layout,
-          layout.reserved + copy * layout.sectorsPerTable + s);
+      sector = ReadLogical(sectors, layout,
+                           layout.reserved + copy * layout.sectorsPerTable + s);
     }
     if (!sector) {
       if (s == 0) return false;
@@ -204,10 +204,10 @@ class FatLister {
 
  private:
   SectorPlace ClusterSector(int32_t cluster, int32_t k) const {
-    return Logical(layout, layout.dataStart +
-                               static_cast<int64_t>(cluster - 2) *
-                                   layout.sectorsPerCluster +
-                               k);
+    return Logical(
+        layout,
+        layout.dataStart +
+            static_cast<int64_t>(cluster - 2) * layout.sectorsPerCluster + k);
   }
 
   void ListFolder(const std::vector<SectorPlace>& places, int32_t parent,
@@ -305,8 +305,7 @@ class FatLister {
         places.push_back(ClusterSector(cluster, k));
       }
     }
-    folder.allocated =
-        static_cast<int64_t>(places.size()) * layout.sectorSize;
+    folder.allocated = static_cast<int64_t>(places.size()) * layout.sectorSize;
     const std::string prefix = folder.name + "/";
     ListFolder(places, self, prefix, depth + 1);
   }

@@ -20,8 +20,7 @@ constexpr int32_t kEntrySize = 32;
 constexpr size_t kTableStart = 5;
 
 bool ValidTableValue(uint8_t value) {
-  return value < kClusters || (value >= 0xC0 && value <= 0xC7) ||
-         value >= 0xFD;
+  return value < kClusters || (value >= 0xC0 && value <= 0xC7) || value >= 0xFD;
 }
 
 ClusterLink FBasicLink(const std::vector<uint8_t>& table, int32_t cluster) {
@@ -61,11 +60,17 @@ bool Recognise(SectorIndex& sectors, std::vector<uint8_t>& table) {
   const std::optional<std::vector<uint8_t>> first =
       ReadWholeSector(sectors, kSystemTrack, kDirectoryFirstR, kSectorSize);
   if (!first) return false;
+  // A disk of 0xFF bytes (a blank or erased one, or a white screen) passes
+  // every test above: one file at least must be there, so an empty
+  // F-BASIC disk goes unrecognised.
+  bool anyFile = false;
   for (int32_t offset = 0; offset < kSectorSize; offset += kEntrySize) {
     const uint8_t* entry = first->data() + offset;
     if (entry[0] == 0xFF) break;
     if (!ValidEntry(entry)) return false;
+    anyFile = anyFile || entry[0] != 0x00;
   }
+  if (!anyFile) return false;
   table = std::move(*read);
   return true;
 }

@@ -32,7 +32,8 @@ void PlaceFile(SectorIndex& sectors, const std::vector<SectorPlace>& places,
   int64_t left = file.size;
   for (const SectorPlace& place : places) {
     if (left <= 0) break;
-    const auto bytes = static_cast<int32_t>(std::min<int64_t>(left, sectorSize));
+    const auto bytes =
+        static_cast<int32_t>(std::min<int64_t>(left, sectorSize));
     file.sectors.push_back({place.track, place.r, bytes});
     left -= bytes;
   }
@@ -59,11 +60,11 @@ void PlaceFile(SectorIndex& sectors, const std::vector<SectorPlace>& places,
   }
 }
 
-void PlaceChainFile(
-    SectorIndex& sectors, const ClusterTable& table, int32_t start,
-    int32_t sectorsPerCluster, int32_t sectorSize,
-    const std::function<SectorPlace(int32_t, int32_t)>& place,
-    int64_t recordedSize, DiskFile& file) {
+void PlaceChainFile(SectorIndex& sectors, const ClusterTable& table,
+                    int32_t start, int32_t sectorsPerCluster,
+                    int32_t sectorSize,
+                    const std::function<SectorPlace(int32_t, int32_t)>& place,
+                    int64_t recordedSize, DiskFile& file) {
   const ClusterChain chain = FollowChain(table, start);
   file.damage = chain.damage;
   std::vector<SectorPlace> places;
@@ -92,8 +93,7 @@ void PlaceChainFile(
 void SetFileName(const std::vector<uint8_t>& name,
                  const std::vector<uint8_t>& extension, NameCharset charset,
                  DiskFile& file) {
-  const NameText text =
-      DecodeFileName(name, extension, charset);
+  const NameText text = DecodeFileName(name, extension, charset);
   file.rawName = name;
   file.rawExtension = extension;
   file.baseName = text.text;

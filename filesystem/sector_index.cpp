@@ -55,7 +55,8 @@ const D88RecordHeader* SectorIndex::Lookup(int32_t track, int32_t r,
 SectorLookup SectorIndex::Find(int32_t track, int32_t r, int32_t size) {
   SectorLookup found;
   if (Lookup(track, r, found.bytes) == nullptr) return found;
-  found.state = found.bytes >= size ? SectorState::kPresent : SectorState::kShort;
+  found.state =
+      found.bytes >= size ? SectorState::kPresent : SectorState::kShort;
   return found;
 }
 
