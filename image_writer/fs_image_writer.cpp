@@ -235,8 +235,13 @@ int FsImage::EntryOffset(int index) const {
 
 void FsImage::PatchEntry(int index, int offset, const Bytes& bytes) {
   const Entry& entry = stored.at(static_cast<size_t>(index)).entry;
-  if (Bytes* sector = Sector(entry.sector.track, entry.sector.r)) {
-    Put(*sector, static_cast<size_t>(entry.offset + offset), bytes);
+  Bytes* sector = Sector(entry.sector.track, entry.sector.r);
+  if (sector == nullptr) return;
+  // Bytes that would fall past the sector (a damaged one, cut short) are
+  // dropped.
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const size_t at = static_cast<size_t>(entry.offset + offset) + i;
+    if (at < sector->size()) (*sector)[at] = bytes[i];
   }
 }
 
@@ -328,7 +333,8 @@ void FsImage::FormatFat() {
 }
 
 void FsImage::SetTableEntry(int cluster, int value) {
-  if (kind == FsKind::kCpm) return;
+  const int entries = IsFat(kind) ? clusterCount + 2 : clusterCount;
+  if (kind == FsKind::kCpm || cluster < 0 || cluster >= entries) return;
   if (IsFat(kind)) {
     for (int copy = 0; copy < fatTables; ++copy) {
       const int byte = cluster * 3 / 2;
@@ -339,8 +345,9 @@ void FsImage::SetTableEntry(int cluster, int value) {
         const int l =
             logical + (at - (byte / sectorSize) * sectorSize) / sectorSize;
         Bytes* sector = Sector(l / sectorsPerTrack, l % sectorsPerTrack + 1);
-        if (sector == nullptr) return;
-        uint8_t& b = (*sector)[static_cast<size_t>(at % sectorSize)];
+        const auto in = static_cast<size_t>(at % sectorSize);
+        if (sector == nullptr || in >= sector->size()) return;
+        uint8_t& b = (*sector)[in];
         b = static_cast<uint8_t>((b & keepMask) | bits);
       };
       if (cluster % 2 == 0) {
@@ -355,9 +362,10 @@ void FsImage::SetTableEntry(int cluster, int value) {
   }
   const ByteTableLayout layout = LayoutOf(kind);
   for (int copy = 0; copy < layout.tableCopies; ++copy) {
-    if (Bytes* table = Sector(layout.tableTrack, layout.tableFirstR + copy)) {
-      (*table)[static_cast<size_t>(layout.tableStart + cluster)] =
-          static_cast<uint8_t>(value);
+    Bytes* table = Sector(layout.tableTrack, layout.tableFirstR + copy);
+    const auto at = static_cast<size_t>(layout.tableStart + cluster);
+    if (table != nullptr && at < table->size()) {
+      (*table)[at] = static_cast<uint8_t>(value);
     }
   }
 }
