@@ -2,14 +2,16 @@
 
 namespace d88 {
 
-ClusterChain FollowChain(const ClusterTable& table, int32_t start) {
+ClusterChain FollowChain(ClusterTable& table, int32_t start) {
   ClusterChain chain;
   const int32_t count = table.end > table.first ? table.end - table.first : 0;
-  std::vector<bool> visited(static_cast<size_t>(count), false);
+  table.owner.resize(static_cast<size_t>(count), 0);
+  const int32_t self = ++table.chains;
   int32_t from = -1;
   int32_t cluster = start;
-  // Each step visits a new cluster or stops, so the loop ends after at
-  // most `count` steps.
+  // Each step takes a cluster no chain has taken, or stops: the loop ends
+  // after at most `count` steps, and all chains of the table together
+  // take no more.
   for (;;) {
     FileDamage& damage = chain.damage;
     damage.cluster = from;
@@ -19,8 +21,12 @@ ClusterChain FollowChain(const ClusterTable& table, int32_t start) {
       return chain;
     }
     const auto slot = static_cast<size_t>(cluster - table.first);
-    if (visited[slot]) {
+    if (table.owner[slot] == self) {
       damage.kind = FileDamageKind::kCycle;
+      return chain;
+    }
+    if (table.owner[slot] != 0) {
+      damage.kind = FileDamageKind::kCrossLinked;
       return chain;
     }
     const ClusterLink link = table.entry(cluster);
@@ -32,7 +38,7 @@ ClusterChain FollowChain(const ClusterTable& table, int32_t start) {
       damage.kind = FileDamageKind::kReservedCluster;
       return chain;
     }
-    visited[slot] = true;
+    table.owner[slot] = self;
     chain.clusters.push_back(cluster);
     if (link.kind == ClusterLink::kInvalid) {
       damage.kind = FileDamageKind::kBadTableValue;

@@ -30,6 +30,12 @@ struct ClusterTable {
   int32_t end = 0;
   // Reads a data cluster's entry.
   std::function<ClusterLink(int32_t)> entry;
+  // Which chain took each data cluster (0: none yet), and how many chains
+  // were followed: kept across the files of a listing, so that a cluster
+  // is passed by one chain at most and the listing's work stays bounded
+  // by the cluster count, however the files' chains cross.
+  std::vector<int32_t> owner;
+  int32_t chains = 0;
 };
 
 struct ClusterChain {
@@ -43,9 +49,10 @@ struct ClusterChain {
 
 // Follows the chain from `start`, which the directory names. Stops at the
 // end mark, or at the first damage: a pointer outside the data clusters,
-// at a free or reserved cluster, back to a cluster passed already, or an
-// entry with a value the format does not allow.
-ClusterChain FollowChain(const ClusterTable& table, int32_t start);
+// at a free or reserved cluster, back to a cluster this chain passed
+// already, at one an earlier chain of the table took, or an entry with a
+// value the format does not allow.
+ClusterChain FollowChain(ClusterTable& table, int32_t start);
 
 }  // namespace d88
 

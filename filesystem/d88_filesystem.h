@@ -88,6 +88,11 @@ enum class FileDamageKind : int32_t {
   // "bad-table-value": the entry of `cluster` holds `value`, which is
   // neither a cluster nor an end mark the format allows.
   kBadTableValue,
+  // "cross-linked": the entry of `cluster` (-1: the directory entry)
+  // points at `value`, a cluster a file or folder listed earlier holds.
+  // One of the two is wrong, and the table cannot tell which; the one
+  // listed later is marked.
+  kCrossLinked,
   // "missing-sector": sector `r` of track index `track` is not on the disk.
   kMissingSector,
   // "short-sector": that sector holds `have` bytes of the `want` the file
@@ -104,8 +109,8 @@ enum class FileDamageKind : int32_t {
 };
 
 // "none", "cycle", "out-of-range", "free-cluster", "reserved-cluster",
-// "bad-table-value", "missing-sector", "short-sector", "size-beyond-chain",
-// "missing-extent", "folder-loop".
+// "bad-table-value", "cross-linked", "missing-sector", "short-sector",
+// "size-beyond-chain", "missing-extent", "folder-loop".
 const char* FileDamageWord(FileDamageKind kind);
 
 struct FileDamage {

@@ -37,6 +37,8 @@ const char* FileDamageWord(FileDamageKind kind) {
       return "reserved-cluster";
     case FileDamageKind::kBadTableValue:
       return "bad-table-value";
+    case FileDamageKind::kCrossLinked:
+      return "cross-linked";
     case FileDamageKind::kMissingSector:
       return "missing-sector";
     case FileDamageKind::kShortSector:

@@ -285,22 +285,22 @@ class FatLister {
     files.push_back(std::move(file));
   }
 
-  // Lists the folder files[self] names, after it. Each cluster holds a
-  // folder at most once, so a folder that holds itself, or one reached
-  // twice, ends there.
+  // Lists the folder files[self] names, after it. A folder whose first
+  // cluster starts a folder read already (one that holds itself, or one
+  // reached twice) is a loop; a chain can take each cluster only once.
   void EnterFolder(int32_t self, int32_t depth) {
     DiskFile& folder = files[static_cast<size_t>(self)];
     if (depth >= kMaxDepth) return;
+    if (folderClusters.count(folder.firstCluster) != 0) {
+      folder.damage.kind = FileDamageKind::kFolderLoop;
+      folder.damage.value = folder.firstCluster;
+      return;
+    }
     const ClusterChain chain = FollowChain(chains, folder.firstCluster);
     folder.damage = chain.damage;
     std::vector<SectorPlace> places;
     for (const int32_t cluster : chain.clusters) {
-      if (!folderClusters.insert(cluster).second) {
-        folder.damage = FileDamage{};
-        folder.damage.kind = FileDamageKind::kFolderLoop;
-        folder.damage.value = cluster;
-        break;
-      }
+      folderClusters.insert(cluster);
       for (int32_t k = 0; k < layout.sectorsPerCluster; ++k) {
         places.push_back(ClusterSector(cluster, k));
       }

@@ -60,9 +60,8 @@ void PlaceFile(SectorIndex& sectors, const std::vector<SectorPlace>& places,
   }
 }
 
-void PlaceChainFile(SectorIndex& sectors, const ClusterTable& table,
-                    int32_t start, int32_t sectorsPerCluster,
-                    int32_t sectorSize,
+void PlaceChainFile(SectorIndex& sectors, ClusterTable& table, int32_t start,
+                    int32_t sectorsPerCluster, int32_t sectorSize,
                     const std::function<SectorPlace(int32_t, int32_t)>& place,
                     int64_t recordedSize, DiskFile& file) {
   const ClusterChain chain = FollowChain(table, start);

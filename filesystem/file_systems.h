@@ -54,9 +54,8 @@ void PlaceFile(SectorIndex& sectors, const std::vector<SectorPlace>& places,
 // sectors come from `place(cluster, k)`, k from 0 to `sectorsPerCluster` -
 // 1. The size is `recordedSize` when that is 0 or more, else the bytes up
 // to the last used sector (all the chain's bytes for a damaged chain).
-void PlaceChainFile(SectorIndex& sectors, const ClusterTable& table,
-                    int32_t start, int32_t sectorsPerCluster,
-                    int32_t sectorSize,
+void PlaceChainFile(SectorIndex& sectors, ClusterTable& table, int32_t start,
+                    int32_t sectorsPerCluster, int32_t sectorSize,
                     const std::function<SectorPlace(int32_t, int32_t)>& place,
                     int64_t recordedSize, DiskFile& file);
 

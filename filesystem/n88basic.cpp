@@ -92,7 +92,7 @@ const char* N88Type(uint8_t attribute) {
 }
 
 void ListDirectory(SectorIndex& sectors, const N88Layout& layout,
-                   const ClusterTable& chains, FileSystemInfo& info,
+                   ClusterTable& chains, FileSystemInfo& info,
                    std::vector<DiskFile>& files) {
   const auto place = [&layout](int32_t cluster, int32_t k) {
     return ClusterPlace(layout, cluster, k);

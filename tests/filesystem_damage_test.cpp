@@ -231,6 +231,29 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(info.param.label);
     });
 
+// Two files whose chains meet: the one listed first keeps the clusters,
+// the later one is marked, and each cluster is followed once.
+TEST(FileSystemDamageTest, CrossLinkedChains) {
+  for (const FsKind kind : {FsKind::kHuBasic, FsKind::kFat12}) {
+    FsImage image(kind);
+    const Bytes first = FileBytes(kDamagedSize, 1);
+    ASSERT_EQ(image.AddFile(MakeFsFile("FIRST.BIN", first)), 0);
+    ASSERT_EQ(image.AddFile(MakeFsFile("SECOND.BIN", FileBytes(300, 2))), 1);
+    ASSERT_EQ(image.AddFile(MakeFsFile("THIRD.BIN", FileBytes(5000, 3))), 2);
+    // The third file's second cluster is the first file's second one.
+    image.SetTableEntry(image.Clusters(2)[0], image.Clusters(0)[1]);
+    OpenedDisk disk(image.Build());
+    ASSERT_EQ(disk.Files().size(), 3u);
+    EXPECT_FALSE(disk.Files()[0].damage.Damaged());
+    EXPECT_EQ(disk.Read(0), first);
+    EXPECT_FALSE(disk.Files()[1].damage.Damaged());
+    const FileDamage& damage = disk.Files()[2].damage;
+    EXPECT_EQ(damage.kind, FileDamageKind::kCrossLinked);
+    EXPECT_EQ(damage.cluster, image.Clusters(2)[0]);
+    EXPECT_EQ(damage.value, image.Clusters(0)[1]);
+  }
+}
+
 // A CP/M file whose first directory entry is gone starts at its second
 // logical extent: the bytes before it are not there.
 TEST(FileSystemDamageTest, CpmMissingExtent) {
