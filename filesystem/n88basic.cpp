@@ -21,21 +21,22 @@ struct N88Layout {
   // The system track's clusters, marked 0xFE in the table.
   int32_t systemFirst;
   int32_t systemLast;
+  // A 1D disk has one side: its tracks are the even indexes.
+  bool oneSided;
 };
 
 constexpr N88Layout kLayouts[] = {
-    {"2d", 37, 12, 14, 160, 8, 16, 74, 75},
-    {"1d", 36, 12, 14, 80, 8, 16, 36, 37},
-    {"2hd", 70, 22, 24, 154, 26, 26, 70, 70},
+    {"2d", 37, 12, 14, 160, 8, 16, 74, 75, false},
+    {"1d", 36, 12, 14, 80, 8, 16, 36, 37, true},
+    {"2hd", 70, 22, 24, 154, 26, 26, 70, 70, false},
 };
 
 SectorPlace ClusterPlace(const N88Layout& layout, int32_t cluster, int32_t k) {
   if (layout.sectorsPerCluster == layout.sectorsPerTrack) {
     return {cluster, k + 1};
   }
-  // Two clusters per track: R1-8 and R9-16. A 1D disk has one side, so
-  // its tracks are the even indexes.
-  const int32_t track = layout.clusters == 80 ? 2 * (cluster / 2) : cluster / 2;
+  // Two clusters per track: R1-8 and R9-16.
+  const int32_t track = layout.oneSided ? 2 * (cluster / 2) : cluster / 2;
   return {track, (cluster % 2) * 8 + k + 1};
 }
 
