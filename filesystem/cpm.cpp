@@ -117,7 +117,8 @@ bool ListCpm(SectorIndex& sectors, FileSystemInfo& info,
   }
   bool anyUsed = false;
   for (int32_t i = 0; i < kEntries; ++i) {
-    const uint8_t* entry = directory.data() + i * kEntrySize;
+    const uint8_t* entry =
+        directory.data() + static_cast<size_t>(i) * kEntrySize;
     if (!PlausibleEntry(entry)) return false;
     anyUsed = anyUsed || entry[0] != kDeleted;
   }
@@ -136,7 +137,8 @@ bool ListCpm(SectorIndex& sectors, FileSystemInfo& info,
   std::map<std::vector<uint8_t>, size_t> byName;
   std::vector<std::vector<CpmEntry>> extents;
   for (int32_t i = 0; i < kEntries; ++i) {
-    const uint8_t* entry = directory.data() + i * kEntrySize;
+    const uint8_t* entry =
+        directory.data() + static_cast<size_t>(i) * kEntrySize;
     if (entry[0] == kDeleted) continue;
     for (int32_t slot = 0; slot < 16; ++slot) {
       const uint8_t block = entry[0x10 + slot];

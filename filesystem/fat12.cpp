@@ -196,6 +196,7 @@ class FatLister {
 
   void ListRoot() {
     std::vector<SectorPlace> places;
+    places.reserve(static_cast<size_t>(layout.rootSectors));
     for (int32_t s = 0; s < layout.rootSectors; ++s) {
       places.push_back(Logical(layout, layout.rootStart + s));
     }

@@ -109,9 +109,6 @@ FsImage::FsImage(FsKind kind) : kind(kind) {
       d88Media = 0x20;
       break;
     case FsKind::kFBasic:
-      sectorsPerCluster = 8;
-      clusterCount = 152;
-      break;
     case FsKind::kCpm:
       sectorsPerCluster = 8;
       clusterCount = 152;
@@ -304,7 +301,7 @@ void FsImage::FormatFat() {
   fatDataStart = fatReserved + fatTables * fatSectorsPerTable + fatRootSectors;
   clusterCount = (totalSectors - fatDataStart) / sectorsPerCluster;
   firstCluster = 2;
-  usedClusters.assign(static_cast<size_t>(clusterCount + 2), false);
+  usedClusters.assign(static_cast<size_t>(clusterCount) + 2, false);
   usedClusters[0] = usedClusters[1] = true;
   if (kind == FsKind::kFat12) {
     Bytes& boot = *Sector(0, 1);
@@ -363,7 +360,8 @@ void FsImage::SetTableEntry(int cluster, int value) {
   const ByteTableLayout layout = LayoutOf(kind);
   for (int copy = 0; copy < layout.tableCopies; ++copy) {
     Bytes* table = Sector(layout.tableTrack, layout.tableFirstR + copy);
-    const auto at = static_cast<size_t>(layout.tableStart + cluster);
+    const size_t at =
+        static_cast<size_t>(layout.tableStart) + static_cast<size_t>(cluster);
     if (table != nullptr && at < table->size()) {
       (*table)[at] = static_cast<uint8_t>(value);
     }
@@ -547,8 +545,8 @@ int FsImage::AddCpmFile(const FsFile& file) {
     entry[0x0E] = static_cast<uint8_t>(extent / 32);
     entry[0x0F] = static_cast<uint8_t>(rc);
     for (int k = 0; k < 16 && e * 16 + k < blocks; ++k) {
-      entry[static_cast<size_t>(0x10 + k)] =
-          static_cast<uint8_t>(clusters[static_cast<size_t>(e * 16 + k)]);
+      entry[0x10 + static_cast<size_t>(k)] = static_cast<uint8_t>(
+          clusters[static_cast<size_t>(e) * 16 + static_cast<size_t>(k)]);
     }
     Put(*Sector(slot->sector.track, slot->sector.r),
         static_cast<size_t>(slot->offset), entry);

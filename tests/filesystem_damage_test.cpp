@@ -131,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
                      image.PatchEntry(0, 0x12, {0x00, 0xF0});
                    },
                    FileDamageKind::kSizeBeyondChain, kAny, kAny, kAny, kAny,
-                   36 * 256, 0xF000},
+                   int64_t{36} * 256, 0xF000},
         // Disk BASIC 2D: 9000 bytes take clusters 0 to 4.
         DamageCase{"N88Cycle", FsKind::kN88Basic2D,
                    [](FsImage& image) { image.SetTableEntry(4, 1); },
@@ -186,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"CpmRecordsBeyondBlocks", FsKind::kCpm,
                    [](FsImage& image) { image.PatchEntry(0, 0x0F, {0x80}); },
                    FileDamageKind::kSizeBeyondChain, kAny, kAny, kAny, kAny,
-                   5 * 2048, 128 * 128},
+                   int64_t{5} * 2048, int64_t{128} * 128},
         DamageCase{"CpmMissingSector", FsKind::kCpm,
                    [](FsImage& image) { image.RemoveSector(4, 9); },
                    FileDamageKind::kMissingSector, kAny, kAny, 4, 9, kAny,
@@ -219,7 +219,7 @@ INSTANTIATE_TEST_SUITE_P(
                      image.PatchEntry(0, 0x1C, {0x00, 0x00, 0x01, 0x00});
                    },
                    FileDamageKind::kSizeBeyondChain, kAny, kAny, kAny, kAny,
-                   9 * 1024, 65536},
+                   int64_t{9} * 1024, 65536},
         DamageCase{"FatMissingSector", FsKind::kFat12Pc98,
                    [](FsImage& image) {
                      const auto place = Place(image, 4, 0);

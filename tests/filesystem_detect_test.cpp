@@ -163,7 +163,7 @@ TEST(FileSystemDetectTest, HuBasicAndFBasicApart) {
   FsImage fb(FsKind::kFBasic);
   Bytes fbTable = *fb.Sector(2, 1);
   Bytes huFile = fbTable;
-  huFile.resize(16 * 256, 0xFF);
+  huFile.resize(size_t{16} * 256, 0xFF);
   ASSERT_GE(hu.AddFile(MakeFsFile("TABLE.BIN", huFile)), 0);
   EXPECT_EQ(OpenedDisk(hu.Build()).Kind(), "hubasic");
 

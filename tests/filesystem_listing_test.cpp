@@ -128,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
         SizeCase{"N88SecondCluster", FsKind::kN88Basic2D, 0x01, 2049, 2304,
                  FileSizeRule::kSectors},
         SizeCase{"N88TwoHundredSixtySixSectors", FsKind::kN88Basic2HD, 0x00,
-                 26 * 256 + 1, 27 * 256, FileSizeRule::kSectors},
+                 26 * 256 + 1, int64_t{27} * 256, FileSizeRule::kSectors},
         SizeCase{"FBasicToLastSector", FsKind::kFBasic, 0x02, 3000, 3072,
                  FileSizeRule::kSectors},
         SizeCase{"CpmRecords", FsKind::kCpm, 0, 1000, 1024,
