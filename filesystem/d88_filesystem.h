@@ -15,15 +15,22 @@
 // "kind"):
 // - "hubasic": X1 Hu-BASIC (and S-OS) on a 2D disk: 16 x 256-byte sectors
 //   per track, a cluster is a track, the table at track 0 R15, the
-//   directory at track 1 R1-R16. The 2DD and 2HD variants are not read: the
+//   directory at track 1 R1-R16. Sub-directory entries (mode 0x80) are
+//   listed as folders but not entered. Load and run addresses are given
+//   for binary files only. The 2DD and 2HD variants are not read: the
 //   descriptions we have do not agree on where their tables lie, and a
 //   wrong guess would list junk. Such disks are "no file system".
 // - "n88basic": NEC disk BASIC with one table byte per cluster, on 2D
 //   (directory track 37), 1D (track 36, odd tracks absent) and the 2HD
-//   disk of 26 x 256-byte sectors (track 70, directory R1-R22).
+//   disk of 26 x 256-byte sectors (track 70, directory R1-R22, the ID
+//   sector R23 and the table R24 being what the 2D layout suggests). The
+//   first table copy is read; the copies are not compared. A last-cluster
+//   mark 0xC0 + n with n of 0 or more than a cluster's sectors, and the
+//   values 0xC9-0xFD, are "bad-table-value".
 // - "fbasic": FM-7 F-BASIC on a 2D disk: the table at track 2 R1, the
 //   directory at track 2 R4-R16. The directory is read there alone; track
-//   3 is not taken as its continuation (no disk we know needs it). The
+//   3 is not taken as its continuation (no disk we know needs it). An
+//   entry whose first byte is 0x00 is taken as deleted. The
 //   format has no signature: besides its table and entries, the first
 //   directory sector must name a file, so an empty F-BASIC disk (which
 //   looks like an erased one) is "no file system".
@@ -32,7 +39,10 @@
 //   CP/M layouts are not recognised: nothing on the disk says which
 //   parameters it was written with.
 // - "fat12": MS-DOS FAT, from the boot sector's parameter block, or the
-//   PC-98 1.2 MB 2HD layout that has none. A disk of 4,085 clusters or
+//   PC-98 1.2 MB 2HD layout that has none. A table sector missing from the
+//   first copy is read from the second. Folders are entered depth first,
+//   at most 32 deep; volume labels, long-name entries, "." and ".." are
+//   not listed. A disk of 4,085 clusters or
 //   more has 16-bit table entries; it is read the same way and still
 //   called "fat12".
 //
