@@ -47,13 +47,14 @@ class Recipe {
   size_t at = 0;
 };
 
-constexpr FsKind kKinds[] = {FsKind::kHuBasic,    FsKind::kN88Basic2D,
-                             FsKind::kN88Basic1D, FsKind::kN88Basic2HD,
-                             FsKind::kFBasic,     FsKind::kCpm,
-                             FsKind::kFat12,      FsKind::kFat12Pc98};
+constexpr FsKind kKinds[] = {
+    FsKind::kHuBasic,     FsKind::kN88Basic2D, FsKind::kN88Basic1D,
+    FsKind::kN88Basic2HD, FsKind::kFBasic,     FsKind::kCpm,
+    FsKind::kFat12,       FsKind::kFat12Pc98,  FsKind::kFatWide};
 
 bool IsFat(FsKind kind) {
-  return kind == FsKind::kFat12 || kind == FsKind::kFat12Pc98;
+  return kind == FsKind::kFat12 || kind == FsKind::kFat12Pc98 ||
+         kind == FsKind::kFatWide;
 }
 
 // A type byte each format lists as a plain file.
@@ -65,6 +66,7 @@ uint8_t TypeFor(FsKind kind, uint8_t pick) {
       return pick % 3;
     case FsKind::kFat12:
     case FsKind::kFat12Pc98:
+    case FsKind::kFatWide:
       return (pick & 1) != 0 ? 0x20 : 0x21;
     default:
       return pick;

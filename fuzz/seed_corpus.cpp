@@ -44,7 +44,8 @@ void AddFileSystemSeeds(std::vector<Seed>& seeds) {
       {"fs-fbasic", FsKind::kFBasic},
       {"fs-cpm", FsKind::kCpm},
       {"fs-fat12", FsKind::kFat12},
-      {"fs-fat12-pc98", FsKind::kFat12Pc98}};
+      {"fs-fat12-pc98", FsKind::kFat12Pc98},
+      {"fs-fat-wide", FsKind::kFatWide}};
   uint8_t index = 0;
   for (const auto& [name, kind] : kinds) {
     FsImage image(kind);

@@ -38,7 +38,8 @@ ByteTableLayout LayoutOf(FsKind kind) {
 }
 
 bool IsFat(FsKind kind) {
-  return kind == FsKind::kFat12 || kind == FsKind::kFat12Pc98;
+  return kind == FsKind::kFat12 || kind == FsKind::kFat12Pc98 ||
+         kind == FsKind::kFatWide;
 }
 
 uint8_t SizeCode(int size) {
@@ -132,6 +133,17 @@ FsImage::FsImage(FsKind kind) : kind(kind) {
       mediaByte = 0xFE;
       d88Media = 0x20;
       break;
+    case FsKind::kFatWide:
+      // 4,264 sectors: 1 reserved, 2 tables of 66, 4 of root, 4,127
+      // clusters of one sector.
+      sectorSize = 128;
+      sectorsPerTrack = 26;
+      sectorsPerCluster = 1;
+      fatSectorsPerTable = 66;
+      fatRootSectors = 4;
+      mediaByte = 0xF8;
+      d88Media = 0x20;
+      break;
   }
   const int trackCount = TrackCount();
   tracks.resize(static_cast<size_t>(trackCount));
@@ -163,6 +175,8 @@ int FsImage::TrackCount() const {
       return 154;
     case FsKind::kFat12:
       return 160;
+    case FsKind::kFatWide:
+      return 164;
     default:
       return 80;
   }
@@ -212,6 +226,7 @@ FsSectorPlace FsImage::ClusterSector(int cluster, int k) const {
     }
     case FsKind::kFat12:
     case FsKind::kFat12Pc98:
+    case FsKind::kFatWide:
       break;
   }
   const int logical = fatDataStart + (cluster - 2) * sectorsPerCluster + k;
@@ -303,7 +318,7 @@ void FsImage::FormatFat() {
   firstCluster = 2;
   usedClusters.assign(static_cast<size_t>(clusterCount) + 2, false);
   usedClusters[0] = usedClusters[1] = true;
-  if (kind == FsKind::kFat12) {
+  if (kind != FsKind::kFat12Pc98) {
     Bytes& boot = *Sector(0, 1);
     boot[0] = 0xEB;
     boot[1] = 0x3C;
@@ -319,11 +334,14 @@ void FsImage::FormatFat() {
     PutLe16(boot, 0x16, static_cast<uint16_t>(fatSectorsPerTable));
     PutLe16(boot, 0x18, static_cast<uint16_t>(sectorsPerTrack));
     PutLe16(boot, 0x1A, 2);
-    boot[0x1FE] = 0x55;
-    boot[0x1FF] = 0xAA;
+    if (boot.size() >= 512) {
+      boot[0x1FE] = 0x55;
+      boot[0x1FF] = 0xAA;
+    }
   }
-  SetTableEntry(0, 0xF00 | mediaByte);
-  SetTableEntry(1, 0xFFF);
+  const int top = kind == FsKind::kFatWide ? 0xFFFF : 0xFFF;
+  SetTableEntry(0, (top & ~0xFF) | mediaByte);
+  SetTableEntry(1, top);
   for (int s = 0; s < fatDataStart; ++s) {
     usedTracks[static_cast<size_t>(s / sectorsPerTrack)] = true;
   }
@@ -332,6 +350,19 @@ void FsImage::FormatFat() {
 void FsImage::SetTableEntry(int cluster, int value) {
   const int entries = IsFat(kind) ? clusterCount + 2 : clusterCount;
   if (kind == FsKind::kCpm || cluster < 0 || cluster >= entries) return;
+  if (kind == FsKind::kFatWide) {
+    // Two bytes an entry, never across a sector's end.
+    for (int copy = 0; copy < fatTables; ++copy) {
+      const int byte = cluster * 2;
+      const int l = fatReserved + copy * fatSectorsPerTable + byte / sectorSize;
+      Bytes* sector = Sector(l / sectorsPerTrack, l % sectorsPerTrack + 1);
+      const auto in = static_cast<size_t>(byte % sectorSize);
+      if (sector == nullptr || in + 1 >= sector->size()) continue;
+      (*sector)[in] = static_cast<uint8_t>(value);
+      (*sector)[in + 1] = static_cast<uint8_t>(value >> 8);
+    }
+    return;
+  }
   if (IsFat(kind)) {
     for (int copy = 0; copy < fatTables; ++copy) {
       const int byte = cluster * 3 / 2;
@@ -413,6 +444,9 @@ void FsImage::LinkChain(const std::vector<int>& clusters, int lastUsed) {
     case FsKind::kFat12:
     case FsKind::kFat12Pc98:
       end = 0xFFF;
+      break;
+    case FsKind::kFatWide:
+      end = 0xFFFF;
       break;
     default:
       end = 0xC0 + lastUsed;

@@ -2,9 +2,10 @@
 // them, for the tests and the fuzzer's seeds: Hu-BASIC 2D, disk BASIC 2D,
 // 1D and 2HD, F-BASIC 2D, CP/M on the X1turbo 2D layout, and FAT12 with a
 // parameter block (a 720 KB 2DD disk) or in the PC-98 1.2 MB layout
-// without one. The disk is kept as sectors until Builder() lays it out as
-// a D88 image, so a test can damage any part of it first: a table entry, a
-// directory entry, a sector's bytes, a sector taken away or cut short.
+// without one, and a FAT with 16-bit table entries. The disk is kept as sectors
+// until Builder() lays it out as a D88 image, so a test can damage any part of
+// it first: a table entry, a directory entry, a sector's bytes, a sector taken
+// away or cut short.
 #ifndef D88CUT_IMAGE_WRITER_FS_IMAGE_WRITER_H_
 #define D88CUT_IMAGE_WRITER_FS_IMAGE_WRITER_H_
 
@@ -29,6 +30,9 @@ enum class FsKind : int32_t {
   kCpm,
   kFat12,
   kFat12Pc98,
+  // A FAT disk of more than 4,085 clusters, whose table entries take 16
+  // bits: 164 tracks of 26 x 128-byte sectors, a cluster a sector.
+  kFatWide,
 };
 
 // A file to store. The name and extension are padded with spaces to their
@@ -39,7 +43,8 @@ struct FsFile {
   Bytes data;
   // Hu-BASIC: the mode (0x01 binary, 0x02 BASIC, 0x04 ASCII); disk BASIC:
   // the attribute; F-BASIC: the file type (0 BASIC, 1 data, 2 machine
-  // code); FAT: the attribute. CP/M: unused.
+  // code); FAT: the attribute, where the default 0x01 stands for 0x20
+  // (archived). CP/M: unused.
   uint8_t type = 0x01;
   // F-BASIC's ASCII and random-access flags (0x00 or 0xFF).
   uint8_t asciiFlag = 0x00;

@@ -220,6 +220,13 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    FileDamageKind::kSizeBeyondChain, kAny, kAny, kAny, kAny,
                    int64_t{9} * 1024, 65536},
+        DamageCase{"FatWideCycle", FsKind::kFatWide,
+                   [](FsImage& image) { image.SetTableEntry(40, 3); },
+                   FileDamageKind::kCycle, 40, 3, kAny, kAny, kAny, kAny},
+        DamageCase{"FatWideOutOfRange", FsKind::kFatWide,
+                   [](FsImage& image) { image.SetTableEntry(3, 0xF000); },
+                   FileDamageKind::kOutOfRange, 3, 0xF000, kAny, kAny, kAny,
+                   kAny},
         DamageCase{"FatMissingSector", FsKind::kFat12Pc98,
                    [](FsImage& image) {
                      const auto place = Place(image, 4, 0);

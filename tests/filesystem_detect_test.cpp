@@ -146,7 +146,8 @@ TEST(FileSystemDetectTest, EachKindIsNoOther) {
       {FsKind::kHuBasic, "hubasic"},     {FsKind::kN88Basic2D, "n88basic"},
       {FsKind::kN88Basic1D, "n88basic"}, {FsKind::kN88Basic2HD, "n88basic"},
       {FsKind::kFBasic, "fbasic"},       {FsKind::kCpm, "cpm"},
-      {FsKind::kFat12, "fat12"},         {FsKind::kFat12Pc98, "fat12"}};
+      {FsKind::kFat12, "fat12"},         {FsKind::kFat12Pc98, "fat12"},
+      {FsKind::kFatWide, "fat12"}};
   for (const auto& [kind, word] : kinds) {
     FsImage image(kind);
     ASSERT_GE(image.AddFile(MakeFsFile("ONE.TXT", FileBytes(5000, 4))), 0);

@@ -80,7 +80,10 @@ INSTANTIATE_TEST_SUITE_P(
                     KindCase{"Fat12", FsKind::kFat12, "fat12", "bpb",
                              "FIRST.BIN", "SECOND.DAT"},
                     KindCase{"Fat12Pc98", FsKind::kFat12Pc98, "fat12",
-                             "pc98-2hd", "FIRST.BIN", "SECOND.DAT"}),
+                             "pc98-2hd", "FIRST.BIN", "SECOND.DAT"},
+                    // 4,127 clusters: 16-bit table entries, still "fat12".
+                    KindCase{"FatWide", FsKind::kFatWide, "fat12", "bpb",
+                             "FIRST.BIN", "SECOND.DAT"}),
     [](const testing::TestParamInfo<KindCase>& info) {
       return std::string(info.param.label);
     });
@@ -361,7 +364,8 @@ TEST(FileSystemEntryTest, FatDateAttributesAndUsers) {
 // Folders are listed as folders, and their files as FOLDER/NAME.EXT right
 // after them, at any depth.
 TEST(FileSystemFolderTest, FatFoldersAndTheirFiles) {
-  for (const FsKind kind : {FsKind::kFat12, FsKind::kFat12Pc98}) {
+  for (const FsKind kind :
+       {FsKind::kFat12, FsKind::kFat12Pc98, FsKind::kFatWide}) {
     FsImage image(kind);
     ASSERT_GE(image.AddFile(MakeFsFile("ROOT.TXT", FileBytes(50, 11))), 0);
     ASSERT_TRUE(image.AddFolder("GAMES"));
