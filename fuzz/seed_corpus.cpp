@@ -1,6 +1,7 @@
 #include "seed_corpus.h"
 
 #include "d88_image_writer.h"
+#include "fs_image_writer.h"
 
 namespace d88 {
 
@@ -28,6 +29,47 @@ ImageBuilder SmallImage(const char* name, uint8_t mediaType) {
   image.AddTrack(1, MakeTrack(0, 1, 4, 2));
   image.AddTrack(2, MakeTrack(1, 0, 8, 0));
   return image;
+}
+
+// A disk of each file system the file-system layer reads, with a small
+// and a larger file, only its used tracks kept.
+void AddFileSystemSeeds(std::vector<Seed>& seeds) {
+  using d88image::FsImage;
+  using d88image::FsKind;
+  const std::pair<const char*, FsKind> kinds[] = {
+      {"fs-hubasic", FsKind::kHuBasic},
+      {"fs-n88basic-2d", FsKind::kN88Basic2D},
+      {"fs-n88basic-1d", FsKind::kN88Basic1D},
+      {"fs-n88basic-2hd", FsKind::kN88Basic2HD},
+      {"fs-fbasic", FsKind::kFBasic},
+      {"fs-cpm", FsKind::kCpm},
+      {"fs-fat12", FsKind::kFat12},
+      {"fs-fat12-pc98", FsKind::kFat12Pc98},
+      {"fs-fat-wide", FsKind::kFatWide}};
+  uint8_t index = 0;
+  for (const auto& [name, kind] : kinds) {
+    FsImage image(kind);
+    image.AddFile(
+        d88image::MakeFsFile("SMALL.BIN", d88image::FileBytes(300, 1)));
+    image.AddFile(
+        d88image::MakeFsFile("LARGE.DAT", d88image::FileBytes(9000, 2)));
+    if (image.AddFolder("SUB")) {
+      d88image::FsFile inner =
+          d88image::MakeFsFile("IN.TXT", d88image::FileBytes(2000, 3));
+      inner.folder = "SUB";
+      image.AddFile(inner);
+    }
+    seeds.emplace_back(name, image.Builder(true).Build());
+    // The same disk as a recipe for the file-system fuzzer (shorter than
+    // an image header): the kind, three files, then damage to the first
+    // file's chain and a sector of it taken away.
+    seeds.emplace_back(
+        std::string(name) + "-recipe",
+        Bytes{index, 3,   0,   0x2C, 0x01, 0, 'A', 'B', 'C', 0x28, 0x23, 1,
+              'D',   'E', 'F', 0x00, 0x10, 2, 'G', 'H', 'I', 0,    0,    3,
+              0,     2,   0,   2,    0,    0, 1,   3,   1,   5,    40});
+    ++index;
+  }
 }
 
 }  // namespace
@@ -80,6 +122,7 @@ std::vector<Seed> Seeds() {
   seeds.emplace_back("endless-chain", chain.Build());
 
   seeds.emplace_back("short-header", Bytes(687, 0));
+  AddFileSystemSeeds(seeds);
   return seeds;
 }
 
