@@ -639,6 +639,43 @@ TEST_F(D88PutTest, TheImagesGroupIsKeptWhereTheUserBelongsToIt) {
   }
 }
 
+// What the user needs and no more: a folder they may write to but not
+// read (its new name cannot be synced then, which is not an error), and
+// no standard input, so that the temporary file gets descriptor 0.
+TEST_F(D88PutTest, PutsWithAWriteOnlyFolderAndNoStandardInput) {
+  const Bytes image = d88image::Make2DImage().Build();
+  Write("a.d88", image);
+  ASSERT_EQ(Cut("a.d88").exitCode, 0);
+  fs::remove(dir.Path() / "PROG2");
+  fs::remove(dir.Path() / "MUSIC");
+  Bytes prog = Read("PROG");
+  prog[0] ^= 1;
+  Write("PROG", prog);
+  Bytes changed = image;
+  changed[688 + 19 * 16 * 272 + 16] ^= 1;
+  GiveToUser();
+  d88test::ProcessStreams noInput;
+  noInput.closedInput = true;
+  d88test::ProcessLimits user;
+  if (d88test::RunningAsRoot()) {
+    user.user = d88test::kOrdinaryUser;
+    user.group = d88test::kOrdinaryGroup;
+  }
+  const ProcessResult closed = d88test::RunProcess(
+      PROGRAM_PATH, {"d88put", "a.d88"}, dir.Path().string(), noInput, user);
+  EXPECT_EQ(closed.exitCode, 0) << closed.err;
+  EXPECT_EQ(Read("a.d88"), changed);
+  prog[0] ^= 1;
+  Write("PROG", prog);
+  fs::permissions(dir.Path(), fs::perms(0333));
+  const ProcessResult writeOnly = RunAsUser({"d88put", "a.d88"});
+  fs::permissions(dir.Path(), fs::perms(0755));
+  EXPECT_EQ(writeOnly.exitCode, 0) << writeOnly.err;
+  EXPECT_EQ(writeOnly.err, "");
+  EXPECT_EQ(Read("a.d88"), image);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"PROG", "a.d88"}));
+}
+
 TEST_F(D88PutTest, SpeaksJapaneseWhenTheLocaleAsks) {
   if (std::setlocale(LC_ALL, "ja_JP.UTF-8") == nullptr) {
     GTEST_SKIP() << "no ja_JP.UTF-8 locale here (Debian: locales; "
@@ -687,6 +724,17 @@ TEST_F(D88PutTest, CommandLine) {
        1,
        "d88put: -o needs the name of the file to write (see d88put "
        "--help)\n"},
+      {{"d88put", "-o", "", "a.d88"},
+       1,
+       "d88put: -o needs the name of the file to write (see d88put "
+       "--help)\n"},
+      // "-" alone, and anything after "--", is a file's name.
+      {{"d88put", "-"},
+       1,
+       "d88put: cannot open -: No such file or directory\n"},
+      {{"d88put", "--", "--force"},
+       1,
+       "d88put: cannot open --force: No such file or directory\n"},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.err);

@@ -114,6 +114,9 @@ ProcessResult RunProcess(const std::string& program,
         chdir(workDir.c_str()) != 0 || !ApplyLimits(limits)) {
       _exit(127);
     }
+    if (streams.closedInput) {
+      close(0);
+    }
     if (streams.inputPipe) {
       close(inputPipe[1]);
     }

@@ -24,6 +24,9 @@ struct ProcessStreams {
   // Standard input is a pipe that delivers these bytes, then ends.
   bool inputPipe = false;
   std::string input;
+  // No standard input at all: descriptor 0 is closed, and the program's
+  // first open file gets it.
+  bool closedInput = false;
   // Standard output goes to this file (for example /dev/full) instead.
   std::string outputPath;
   // The child speaks English in the C locale, whatever the tests' own
