@@ -11,7 +11,7 @@ namespace d88 {
 // change times with their nanoseconds where the system keeps them (a write
 // changes both; a program that sets the modification time back cannot set
 // the change time). Windows: the volume serial number and file index, the
-// size and the last-write time (in 100 ns steps).
+// size and the last-write time (in 100 ns steps). Both: the link count.
 struct FileIdentity {
   bool known = false;
   uint64_t device = 0;
@@ -21,6 +21,9 @@ struct FileIdentity {
   int64_t modifiedNanoseconds = 0;
   int64_t changedSeconds = 0;
   int64_t changedNanoseconds = 0;
+  // The names the file has (hard links): a replaced file keeps only the
+  // one it is replaced under. Not compared: only a fact about the file.
+  uint64_t links = 0;
 };
 
 // True when both are known and every field agrees.

@@ -25,6 +25,7 @@ FileIdentity IdentityFromStatus(const struct stat& status) {
   identity.device = static_cast<uint64_t>(status.st_dev);
   identity.file = static_cast<uint64_t>(status.st_ino);
   identity.size = static_cast<int64_t>(status.st_size);
+  identity.links = static_cast<uint64_t>(status.st_nlink);
 #if defined(__APPLE__)
   const timespec modified = status.st_mtimespec;
   const timespec changed = status.st_ctimespec;

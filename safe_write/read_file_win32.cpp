@@ -72,6 +72,7 @@ FileIdentity IdentityOfHandle(HANDLE file) {
       uint64_t{info.nFileIndexHigh} << 32 | uint64_t{info.nFileIndexLow};
   identity.size = static_cast<int64_t>(uint64_t{info.nFileSizeHigh} << 32 |
                                        uint64_t{info.nFileSizeLow});
+  identity.links = info.nNumberOfLinks;
   const uint64_t written = uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32 |
                            uint64_t{info.ftLastWriteTime.dwLowDateTime};
   identity.modifiedSeconds = static_cast<int64_t>(written / 10000000);

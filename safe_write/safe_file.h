@@ -49,6 +49,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "file_identity.h"
 
@@ -102,6 +103,31 @@ struct SafeWriteResult {
 SafeWriteResult ReplaceFileContents(const char* path, const uint8_t* bytes,
                                     size_t size,
                                     const FileIdentity* expected = nullptr);
+
+// What replacing the file at `path` would go against, looked at before
+// anything is made, so that a caller can refuse, or warn, while nothing has
+// happened yet. Links are followed as ReplaceFileContents follows them.
+struct ReplaceTargetFacts {
+  // Why the target could not be looked at (as ReplaceFileContents would
+  // fail at kResolve); 0 otherwise, and then the rest is known.
+  int error = 0;
+  bool exists = false;
+  // This user may not write to the file itself. POSIX: no write permission
+  // for the effective user (root has it), or a read-only file system;
+  // ReplaceFileContents replaces such a file all the same, as a rename
+  // needs only the folder, and the new file keeps the old bits. Windows:
+  // the read-only attribute, which makes ReplaceFileContents fail (EACCES).
+  bool readOnly = false;
+  // No new file can be made in the folder the temporary file goes to: no
+  // write or search permission there for this user, or a read-only file
+  // system. POSIX only: Windows' access lists are not read ahead, so this
+  // stays false there and a refusal shows as the create's EACCES.
+  bool folderReadOnly = false;
+  // That folder, as the path (or the last link followed) names it, without
+  // a final separator; empty for the current folder.
+  std::string folder;
+};
+ReplaceTargetFacts LookAtReplaceTarget(const char* path);
 
 // For tests: a function called, when set, with the target's path just
 // before ReplaceFileContents looks at an expected target the last time, so

@@ -173,6 +173,32 @@ bool StillExpected(const std::string& path, const FileIdentity& expected) {
 
 void SetSafeWriteTestHook(SafeWriteTestHook hook) { testHook = hook; }
 
+ReplaceTargetFacts LookAtReplaceTarget(const char* path) {
+  ReplaceTargetFacts facts;
+  if (path == nullptr || *path == '\0') {
+    facts.error = ENOENT;
+    return facts;
+  }
+  std::string target = path;
+  struct stat info {};
+  facts.error = ResolveTarget(target, info, facts.exists);
+  if (facts.error != 0) return facts;
+  // The effective user decides, as it does for the open and the rename; a
+  // failure for any other reason (a name too long, say) is left for the
+  // write to report.
+  const auto denied = [](const char* name, int mode) {
+    return faccessat(AT_FDCWD, name, mode, AT_EACCESS) != 0 &&
+           (errno == EACCES || errno == EROFS);
+  };
+  facts.readOnly = facts.exists && denied(target.c_str(), W_OK);
+  facts.folder = FolderOf(target);
+  facts.folderReadOnly =
+      denied(facts.folder.empty() ? "." : facts.folder.c_str(), W_OK | X_OK);
+  // "dir/" names the folder as "dir"; "/" stays itself.
+  if (facts.folder.size() > 1) facts.folder.pop_back();
+  return facts;
+}
+
 SafeWriteResult ReplaceFileContents(const char* path, const uint8_t* bytes,
                                     size_t size, const FileIdentity* expected) {
   if (path == nullptr || *path == '\0') {

@@ -130,8 +130,6 @@ int ResolveTarget(std::wstring& path, DWORD& attributes, bool& exists) {
   }
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return EISDIR;
   if ((attributes & FILE_ATTRIBUTE_DEVICE) != 0) return EINVAL;
-  // Windows itself refuses to replace a read-only file.
-  if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) return EACCES;
   return 0;
 }
 
@@ -216,6 +214,32 @@ bool StillExpected(const std::string& path, const FileIdentity& expected) {
 
 void SetSafeWriteTestHook(SafeWriteTestHook hook) { testHook = hook; }
 
+ReplaceTargetFacts LookAtReplaceTarget(const char* path) {
+  ReplaceTargetFacts facts;
+  std::wstring target;
+  if (path == nullptr || *path == '\0') {
+    facts.error = ENOENT;
+    return facts;
+  }
+  if (!Widen(path, target)) {
+    facts.error = EINVAL;
+    return facts;
+  }
+  DWORD attributes = 0;
+  facts.error = ResolveTarget(target, attributes, facts.exists);
+  if (facts.error != 0) return facts;
+  facts.readOnly = facts.exists && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+  // The folder without its final separator ("C:\dir"), unless it is a
+  // drive's root ("C:\") or a drive's current folder ("C:").
+  std::wstring folder = target.substr(0, NameStart(target));
+  if (folder.size() > 1 && folder.back() != L':' &&
+      folder[folder.size() - 2] != L':') {
+    folder.pop_back();
+  }
+  facts.folder = Narrow(folder);
+  return facts;
+}
+
 SafeWriteResult ReplaceFileContents(const char* path, const uint8_t* bytes,
                                     size_t size, const FileIdentity* expected) {
   if (path == nullptr || *path == '\0') {
@@ -227,6 +251,10 @@ SafeWriteResult ReplaceFileContents(const char* path, const uint8_t* bytes,
   bool exists = false;
   int error = ResolveTarget(target, attributes, exists);
   if (error != 0) return Failure(SafeWriteStep::kResolve, error);
+  // Windows itself refuses to replace a read-only file.
+  if (exists && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    return Failure(SafeWriteStep::kResolve, EACCES);
+  }
   const std::string targetName = Narrow(target);
   if (expected != nullptr && !StillExpected(targetName, *expected)) {
     return Failure(SafeWriteStep::kTargetChanged, ECANCELED);

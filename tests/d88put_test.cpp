@@ -2,8 +2,11 @@
 // lands in the cut's sectors only, -o and --dry-run leave the image alone,
 // every refusal changes nothing and leaves nothing behind, permission bits
 // and symbolic links are kept, and a write that fails midway (injected with
-// fiu-run) changes nothing.
+// fiu-run) changes nothing. As an ordinary user: an image or folder the
+// user protected is refused unless --force, a file-size limit is a failed
+// write, and the group is kept.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -54,6 +57,35 @@ class D88PutTest : public testing::Test {
   }
   void Write(const std::string& name, const Bytes& bytes) {
     ASSERT_TRUE(d88image::WriteFile(dir.File(name), bytes));
+  }
+  // d88put as an ordinary user: "nobody" when the tests run as root (who
+  // may write anything, so that permissions would not show), the tests'
+  // own user otherwise.
+  ProcessResult RunAsUser(const std::vector<std::string>& argv,
+                          d88test::ProcessLimits limits = {}) {
+    if (d88test::RunningAsRoot()) {
+      limits.user = d88test::kOrdinaryUser;
+      if (limits.group < 0) limits.group = d88test::kOrdinaryGroup;
+    }
+    return d88test::RunProcess(PROGRAM_PATH, argv, dir.Path().string(), {},
+                               limits);
+  }
+  // Makes the scratch folder and everything in it the ordinary user's, as
+  // a user's own folder is; as that user already, they are.
+  void GiveToUser() {
+    if (!d88test::RunningAsRoot()) return;
+    Own(dir.Path(), d88test::kOrdinaryUser, d88test::kOrdinaryGroup);
+    for (const auto& entry : fs::recursive_directory_iterator(dir.Path())) {
+      Own(entry.path(), d88test::kOrdinaryUser, d88test::kOrdinaryGroup);
+    }
+  }
+  static void Own(const fs::path& path, unsigned user, unsigned group) {
+    ASSERT_EQ(lchown(path.c_str(), user, group), 0) << path;
+  }
+  static struct stat Stat(const fs::path& path) {
+    struct stat info {};
+    EXPECT_EQ(stat(path.c_str(), &info), 0) << path;
+    return info;
   }
 
   d88test::ScratchDir dir;
@@ -284,6 +316,23 @@ TEST_F(D88PutTest, ForcePutsIntoAWriteProtectedImageAndKeepsTheFlag) {
   Bytes music = Read("MUSIC");
   music[5] ^= 1;
   Write("MUSIC", music);
+  // A dry run shows what would change all the same, and what stands in
+  // the way; with --force, nothing does.
+  const std::string wouldPut =
+      "would put ... PROG: 96 sectors, as they are (nothing changes)\n"
+      "would put ... PROG2: 96 sectors, as they are (nothing changes)\n"
+      "would put ... MUSIC: 12 sectors, 1 byte changes\n";
+  const ProcessResult dry = Run({"d88put", "--dry-run", "a.d88"});
+  EXPECT_EQ(dry.exitCode, 0) << dry.err;
+  EXPECT_EQ(dry.out, wouldPut +
+                         "a.d88 is write-protected (header byte 0x1A is "
+                         "0x10): only --force puts the files\n"
+                         "dry run: a.d88 is not written\n");
+  const ProcessResult forcedDry =
+      Run({"d88put", "--dry-run", "--force", "a.d88"});
+  EXPECT_EQ(forcedDry.out, wouldPut + "dry run: a.d88 is not written\n");
+  EXPECT_EQ(Read("a.d88"),
+            d88image::Make2DImage().SetWriteProtect(0x10).Build());
   const ProcessResult put = Run({"d88put", "--force", "a.d88"});
   EXPECT_EQ(put.exitCode, 0) << put.err;
   EXPECT_EQ(Read("a.d88")[26], 0x10);
@@ -336,6 +385,297 @@ TEST_F(D88PutTest, AWriteThatFailsChangesNothing) {
   }
 }
 
+// The file d88put replaces as the user left it: read-only for them, with
+// other names, or in a folder they may not write to. Each is refused with
+// nothing changed and nothing left; --force replaces the file all the same
+// and says what it did (a read-only folder still refuses); a dry run shows
+// what would change and says what stands in the way. As an ordinary user:
+// root may write to any file.
+TEST_F(D88PutTest, AFileTheUserProtectedIsRefusedUnlessForced) {
+  struct Case {
+    const char* what;
+    void (*protect)(const fs::path& dir);
+    std::vector<std::string> argv;  // after "d88put" and its options
+    std::string target;             // the file replaced
+    std::string refused;            // d88put's error, "d88put: " left out
+    std::string dryRun;             // a dry run's note
+    // --force's note; empty: --force is refused the same way.
+    std::string forced;
+    std::vector<std::string> otherNames;  // names left on the old image
+  };
+  const auto mode = [](const fs::path& path, unsigned bits) {
+    fs::permissions(path, fs::perms(bits));
+  };
+  const Case cases[] = {
+      {"a read-only image",
+       [](const fs::path& dir) {
+         fs::permissions(dir / "a.d88", fs::perms(0444));
+       },
+       {"a.d88"},
+       "a.d88",
+       "a.d88 is read-only: nothing is put (--force replaces it all the "
+       "same, and it stays read-only)",
+       "a.d88 is read-only: only --force replaces it",
+       "a.d88 was read-only: it is replaced all the same, and stays "
+       "read-only",
+       {}},
+      {"an image with two other names",
+       [](const fs::path& dir) {
+         fs::create_hard_link(dir / "a.d88", dir / "b.d88");
+         fs::create_hard_link(dir / "a.d88", dir / "c.d88");
+       },
+       {"a.d88"},
+       "a.d88",
+       "a.d88 has 2 other names (hard links), which would keep the old "
+       "image: nothing is put (--force replaces it all the same)",
+       "a.d88 has 2 other names (hard links): only --force replaces it",
+       "a.d88 had 2 other names (hard links): they still hold the old image",
+       {"b.d88", "c.d88"}},
+      {"an output with another name",
+       [](const fs::path& dir) {
+         fs::copy_file(dir / "a.d88", dir / "out.d88");
+         fs::create_hard_link(dir / "out.d88", dir / "old.d88");
+       },
+       {"-o", "out.d88", "a.d88"},
+       "out.d88",
+       "out.d88 has 1 other name (a hard link), which would keep the old "
+       "image: nothing is put (--force replaces it all the same)",
+       "out.d88 has 1 other name (a hard link): only --force replaces it",
+       "out.d88 had 1 other name (a hard link): it still holds the old image",
+       {"old.d88"}},
+      {"a read-only output",
+       [](const fs::path& dir) {
+         fs::copy_file(dir / "a.d88", dir / "out.d88");
+         fs::permissions(dir / "out.d88", fs::perms(0400));
+       },
+       {"-o", "out.d88", "a.d88"},
+       "out.d88",
+       "out.d88 is read-only: nothing is put (--force replaces it all the "
+       "same, and it stays read-only)",
+       "out.d88 is read-only: only --force replaces it",
+       "out.d88 was read-only: it is replaced all the same, and stays "
+       "read-only",
+       {}},
+      // The image itself may be written to, but no new file can be made
+      // beside it: the folder is named, not the image.
+      {"a read-only folder",
+       [](const fs::path& dir) { fs::permissions(dir, fs::perms(0555)); },
+       {"a.d88"},
+       "a.d88",
+       "cannot write a.d88: the current folder is read-only",
+       "cannot write a.d88: the current folder is read-only",
+       "",
+       {}},
+      {"an output in a read-only folder",
+       [](const fs::path& dir) {
+         fs::create_directory(dir / "out");
+         fs::permissions(dir / "out", fs::perms(0555));
+       },
+       {"-o", "out/b.d88", "a.d88"},
+       "out/b.d88",
+       "cannot write out/b.d88: the folder out is read-only",
+       "cannot write out/b.d88: the folder out is read-only",
+       "",
+       {}},
+  };
+  const Bytes image = d88image::Make2DImage().Build();
+  Write("a.d88", image);
+  ASSERT_EQ(Cut("a.d88").exitCode, 0);
+  Bytes prog = Read("PROG");
+  prog[0] ^= 1;
+  // The byte that changes: PROG starts on track 19, past the header of
+  // its first record.
+  Bytes changed = image;
+  changed[688 + 19 * 16 * 272 + 16] ^= 1;
+  // Everything in the folder, for "nothing changed, nothing left".
+  const auto snapshot = [this] {
+    std::vector<std::pair<std::string, Bytes>> files;
+    for (const auto& entry : fs::recursive_directory_iterator(dir.Path())) {
+      const std::string name =
+          entry.path().lexically_relative(dir.Path()).string();
+      files.emplace_back(name, entry.is_regular_file() ? Read(name) : Bytes());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+  };
+  const auto unprotect = [this, &mode] {
+    mode(dir.Path(), 0755);
+    if (fs::exists(dir.Path() / "out")) mode(dir.Path() / "out", 0755);
+  };
+  for (const Case& test : cases) {
+    for (const char* run : {"refused", "--dry-run", "--force"}) {
+      SCOPED_TRACE(std::string(test.what) + ", " + run);
+      unprotect();
+      fs::remove_all(dir.Path());
+      fs::create_directories(dir.Path());
+      Write("a.d88", image);
+      Write("PROG", prog);
+      test.protect(dir.Path());
+      GiveToUser();
+      const fs::path target = dir.Path() / test.target;
+      const bool targetExisted = fs::exists(target);
+      struct stat before {};
+      if (targetExisted) before = Stat(target);
+      const auto files = snapshot();
+      std::vector<std::string> argv = {"d88put"};
+      if (std::string(run) != "refused") argv.push_back(run);
+      argv.insert(argv.end(), test.argv.begin(), test.argv.end());
+      const ProcessResult result = RunAsUser(argv);
+      if (std::string(run) == "--dry-run") {
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(result.out,
+                  "would put ... PROG: 96 sectors, 1 byte changes\n" +
+                      test.dryRun + "\ndry run: " + test.target +
+                      " is not written\n");
+        EXPECT_EQ(snapshot(), files);
+      } else if (std::string(run) == "refused" || test.forced.empty()) {
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, "d88put: " + test.refused + "\n");
+        EXPECT_EQ(snapshot(), files);
+      } else {
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(result.out, "putting ... PROG\n" + test.forced + "\n");
+        EXPECT_EQ(Read(test.target), changed);
+        EXPECT_EQ(Read("a.d88"), test.target == "a.d88" ? changed : image);
+        const struct stat after = Stat(target);
+        EXPECT_NE(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mode & 07777, before.st_mode & 07777);
+        EXPECT_EQ(after.st_nlink, 1u);
+        for (const std::string& name : test.otherNames) {
+          EXPECT_EQ(Stat(dir.Path() / name).st_ino, before.st_ino) << name;
+          EXPECT_EQ(Read(name), image) << name;
+        }
+        std::vector<std::string> names = {"PROG", "a.d88", test.target};
+        names.insert(names.end(), test.otherNames.begin(),
+                     test.otherNames.end());
+        std::sort(names.begin(), names.end());
+        names.erase(std::unique(names.begin(), names.end()), names.end());
+        EXPECT_EQ(Names(), names);
+      }
+    }
+  }
+  unprotect();
+}
+
+// Under a file-size limit smaller than the image (ulimit -f), the write
+// fails like any other: d88put is not killed by SIGXFSZ, says why, and
+// leaves the image and the folder as they were, with or without -o.
+TEST_F(D88PutTest, AFileSizeLimitIsAFailedWrite) {
+  const Bytes image = d88image::Make2DImage().Build();
+  Write("a.d88", image);
+  ASSERT_EQ(Cut("a.d88").exitCode, 0);
+  fs::remove(dir.Path() / "PROG2");
+  fs::remove(dir.Path() / "MUSIC");
+  Bytes prog = Read("PROG");
+  prog[0] ^= 1;
+  Write("PROG", prog);
+  GiveToUser();
+  d88test::ProcessLimits limits;
+  limits.fileSizeLimit = 300 * 1024;
+  ASSERT_GT(image.size(), 300u * 1024);
+  for (const char* target : {"a.d88", "b.d88"}) {
+    SCOPED_TRACE(target);
+    std::vector<std::string> argv = {"d88put", "a.d88"};
+    if (std::string(target) != "a.d88") {
+      argv.insert(argv.begin() + 1, {"-o", target});
+    }
+    const ProcessResult result = RunAsUser(argv, limits);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.out, "putting ... PROG\n");
+    EXPECT_EQ(result.err, std::string("d88put: cannot write ") + target +
+                              ": File too large\n");
+    EXPECT_EQ(Read("a.d88"), image);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"PROG", "a.d88"}));
+  }
+}
+
+// An ordinary user cannot give a file away: the new image is theirs. It
+// keeps the image's group where the user belongs to that group, whoever
+// owned the image; otherwise it takes the user's own group. Needs root,
+// to start d88put as a user with a group besides their own.
+TEST_F(D88PutTest, TheImagesGroupIsKeptWhereTheUserBelongsToIt) {
+  if (!d88test::RunningAsRoot()) {
+    GTEST_SKIP() << "needs root to run d88put as a user of another group";
+  }
+  constexpr unsigned kOther = 4321;
+  constexpr unsigned kUser = d88test::kOrdinaryUser;
+  constexpr unsigned kGroup = d88test::kOrdinaryGroup;
+  struct Case {
+    const char* what;
+    unsigned owner;
+    unsigned group;
+    std::vector<unsigned> userGroups;
+    unsigned newGroup;
+  };
+  const Case cases[] = {
+      {"the user's, in a group of theirs", kUser, kOther, {kOther}, kOther},
+      {"another's, in a group of the user's", kOther, kOther, {kOther}, kOther},
+      {"the user's, in a group not theirs", kUser, kOther, {}, kGroup},
+  };
+  const Bytes image = d88image::Make2DImage().Build();
+  Write("a.d88", image);
+  ASSERT_EQ(Cut("a.d88").exitCode, 0);
+  fs::remove(dir.Path() / "PROG2");
+  fs::remove(dir.Path() / "MUSIC");
+  Bytes prog = Read("PROG");
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.what);
+    prog[0] ^= 1;
+    Write("PROG", prog);
+    GiveToUser();
+    const fs::path path = dir.Path() / "a.d88";
+    Own(path, test.owner, test.group);
+    fs::permissions(path, fs::perms(0664));
+    d88test::ProcessLimits limits;
+    limits.groups = test.userGroups;
+    const ProcessResult result = RunAsUser({"d88put", "a.d88"}, limits);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(Stat(path).st_uid, kUser);
+    EXPECT_EQ(Stat(path).st_gid, test.newGroup);
+    EXPECT_EQ(Stat(path).st_mode & 07777, 0664u);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"PROG", "a.d88"}));
+  }
+}
+
+// What the user needs and no more: a folder they may write to but not
+// read (its new name cannot be synced then, which is not an error), and
+// no standard input, so that the temporary file gets descriptor 0.
+TEST_F(D88PutTest, PutsWithAWriteOnlyFolderAndNoStandardInput) {
+  const Bytes image = d88image::Make2DImage().Build();
+  Write("a.d88", image);
+  ASSERT_EQ(Cut("a.d88").exitCode, 0);
+  fs::remove(dir.Path() / "PROG2");
+  fs::remove(dir.Path() / "MUSIC");
+  Bytes prog = Read("PROG");
+  prog[0] ^= 1;
+  Write("PROG", prog);
+  Bytes changed = image;
+  changed[688 + 19 * 16 * 272 + 16] ^= 1;
+  GiveToUser();
+  d88test::ProcessStreams noInput;
+  noInput.closedInput = true;
+  d88test::ProcessLimits user;
+  if (d88test::RunningAsRoot()) {
+    user.user = d88test::kOrdinaryUser;
+    user.group = d88test::kOrdinaryGroup;
+  }
+  const ProcessResult closed = d88test::RunProcess(
+      PROGRAM_PATH, {"d88put", "a.d88"}, dir.Path().string(), noInput, user);
+  EXPECT_EQ(closed.exitCode, 0) << closed.err;
+  EXPECT_EQ(Read("a.d88"), changed);
+  prog[0] ^= 1;
+  Write("PROG", prog);
+  fs::permissions(dir.Path(), fs::perms(0333));
+  const ProcessResult writeOnly = RunAsUser({"d88put", "a.d88"});
+  fs::permissions(dir.Path(), fs::perms(0755));
+  EXPECT_EQ(writeOnly.exitCode, 0) << writeOnly.err;
+  EXPECT_EQ(writeOnly.err, "");
+  EXPECT_EQ(Read("a.d88"), image);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"PROG", "a.d88"}));
+}
+
 TEST_F(D88PutTest, SpeaksJapaneseWhenTheLocaleAsks) {
   if (std::setlocale(LC_ALL, "ja_JP.UTF-8") == nullptr) {
     GTEST_SKIP() << "no ja_JP.UTF-8 locale here (Debian: locales; "
@@ -384,6 +724,17 @@ TEST_F(D88PutTest, CommandLine) {
        1,
        "d88put: -o needs the name of the file to write (see d88put "
        "--help)\n"},
+      {{"d88put", "-o", "", "a.d88"},
+       1,
+       "d88put: -o needs the name of the file to write (see d88put "
+       "--help)\n"},
+      // "-" alone, and anything after "--", is a file's name.
+      {{"d88put", "-"},
+       1,
+       "d88put: cannot open -: No such file or directory\n"},
+      {{"d88put", "--", "--force"},
+       1,
+       "d88put: cannot open --force: No such file or directory\n"},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.err);

@@ -38,7 +38,83 @@ std::string StopText(const Words& words, const PutProblem& problem,
                 words.Stop(stop).c_str());
 }
 
+// "cannot write disk.d88: the folder games is read-only".
+std::string FolderText(const Words& words, const char* target,
+                       const std::string& folder) {
+  if (folder.empty()) {
+    return Format(words.Tr("cannot write %s: the current folder is read-only"),
+                  target);
+  }
+  return Format(words.Tr("cannot write %s: the folder %s is read-only"), target,
+                folder.c_str());
+}
+
 }  // namespace
+
+std::string ConcernRefusalText(const Words& words, TargetConcern concern,
+                               const char* target, int64_t others,
+                               const std::string& folder) {
+  switch (concern) {
+    case TargetConcern::kReadOnly:
+      return Format(words.Tr("%s is read-only: nothing is put (--force "
+                             "replaces it all the same, and it stays "
+                             "read-only)"),
+                    target);
+    case TargetConcern::kOtherNames:
+      return Format(
+          words.TrN("%s has %" PRId64 " other name (a hard link), which "
+                    "would keep the old image: nothing is put (--force "
+                    "replaces it all the same)",
+                    "%s has %" PRId64 " other names (hard links), which "
+                    "would keep the old image: nothing is put (--force "
+                    "replaces it all the same)",
+                    others),
+          target, others);
+    case TargetConcern::kFolderReadOnly:
+      return FolderText(words, target, folder);
+  }
+  return "";
+}
+
+std::string ConcernDryRunText(const Words& words, TargetConcern concern,
+                              const char* target, int64_t others,
+                              const std::string& folder) {
+  switch (concern) {
+    case TargetConcern::kReadOnly:
+      return Format(words.Tr("%s is read-only: only --force replaces it"),
+                    target);
+    case TargetConcern::kOtherNames:
+      return Format(words.TrN("%s has %" PRId64 " other name (a hard link): "
+                              "only --force replaces it",
+                              "%s has %" PRId64 " other names (hard links): "
+                              "only --force replaces it",
+                              others),
+                    target, others);
+    case TargetConcern::kFolderReadOnly:
+      return FolderText(words, target, folder);
+  }
+  return "";
+}
+
+std::string ConcernForcedText(const Words& words, TargetConcern concern,
+                              const char* target, int64_t others) {
+  switch (concern) {
+    case TargetConcern::kReadOnly:
+      return Format(words.Tr("%s was read-only: it is replaced all the same, "
+                             "and stays read-only"),
+                    target);
+    case TargetConcern::kOtherNames:
+      return Format(words.TrN("%s had %" PRId64 " other name (a hard link): "
+                              "it still holds the old image",
+                              "%s had %" PRId64 " other names (hard links): "
+                              "they still hold the old image",
+                              others),
+                    target, others);
+    case TargetConcern::kFolderReadOnly:
+      return "";
+  }
+  return "";
+}
 
 std::string RefusalText(const Words& words, const PutProblem& problem,
                         const char* image, D88Reader& reader) {

@@ -1,6 +1,8 @@
 #include "run_process.h"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,12 +28,41 @@ std::string Slurp(int fd) {
   return text;
 }
 
+// Becomes who `limits` says, within its limits; false when that fails.
+bool ApplyLimits(const ProcessLimits& limits) {
+  if (limits.fileSizeLimit >= 0) {
+    const rlimit limit = {static_cast<rlim_t>(limits.fileSizeLimit),
+                          static_cast<rlim_t>(limits.fileSizeLimit)};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return false;
+    // The program meets the limit as it would from a shell: a write past it
+    // raises SIGXFSZ, which ends it unless it says otherwise itself.
+    std::signal(SIGXFSZ, SIG_DFL);
+  }
+  if (limits.group >= 0 || limits.user >= 0) {
+    std::vector<gid_t> groups(limits.groups.begin(), limits.groups.end());
+    if (setgroups(groups.size(), groups.data()) != 0) return false;
+  }
+  // The group first: once the user is no longer root, it cannot be changed.
+  if (limits.group >= 0) {
+    const gid_t group = static_cast<gid_t>(limits.group);
+    if (setresgid(group, group, group) != 0) return false;
+  }
+  if (limits.user >= 0) {
+    const uid_t user = static_cast<uid_t>(limits.user);
+    if (setresuid(user, user, user) != 0) return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+bool RunningAsRoot() { return geteuid() == 0; }
 
 ProcessResult RunProcess(const std::string& program,
                          const std::vector<std::string>& argv,
                          const std::string& workDir,
-                         const ProcessStreams& streams) {
+                         const ProcessStreams& streams,
+                         const ProcessLimits& limits) {
   ProcessResult result;
   // Unnamed temporary files capture the two output streams.
   std::FILE* outFile = std::tmpfile();
@@ -80,8 +111,11 @@ ProcessResult RunProcess(const std::string& program,
                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (inFd < 0 || stdoutFd < 0 || dup2(inFd, 0) < 0 ||
         dup2(stdoutFd, 1) < 0 || dup2(errFd, 2) < 0 ||
-        chdir(workDir.c_str()) != 0) {
+        chdir(workDir.c_str()) != 0 || !ApplyLimits(limits)) {
       _exit(127);
+    }
+    if (streams.closedInput) {
+      close(0);
     }
     if (streams.inputPipe) {
       close(inputPipe[1]);

@@ -24,6 +24,9 @@ struct ProcessStreams {
   // Standard input is a pipe that delivers these bytes, then ends.
   bool inputPipe = false;
   std::string input;
+  // No standard input at all: descriptor 0 is closed, and the program's
+  // first open file gets it.
+  bool closedInput = false;
   // Standard output goes to this file (for example /dev/full) instead.
   std::string outputPath;
   // The child speaks English in the C locale, whatever the tests' own
@@ -31,13 +34,33 @@ struct ProcessStreams {
   std::vector<std::string> environment;
 };
 
+// Who the child is and what it may do, when not this process's own: set in
+// the child before the program starts.
+struct ProcessLimits {
+  // RLIMIT_FSIZE in bytes (ulimit -f); negative: unchanged.
+  long long fileSizeLimit = -1;
+  // The child runs as this user and group, with these supplementary groups;
+  // negative: unchanged. Changing them needs root (RunningAsRoot).
+  long long user = -1;
+  long long group = -1;
+  std::vector<unsigned> groups;
+};
+
+// The user that tests run programs as to see what an ordinary user sees:
+// "nobody" on Linux.
+constexpr unsigned kOrdinaryUser = 65534;
+constexpr unsigned kOrdinaryGroup = 65534;
+
+bool RunningAsRoot();
+
 // Starts `program` with `argv` as its whole argument vector (argv[0]
 // included, so a test decides the name it is started under), in the
 // directory `workDir`.
 ProcessResult RunProcess(const std::string& program,
                          const std::vector<std::string>& argv,
                          const std::string& workDir,
-                         const ProcessStreams& streams = {});
+                         const ProcessStreams& streams = {},
+                         const ProcessLimits& limits = {});
 
 }  // namespace d88test
 

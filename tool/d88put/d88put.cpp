@@ -1,6 +1,7 @@
 #include "d88put.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -33,7 +34,8 @@ constexpr char kHelp[] = N_(
     "  -o OUT.d88  write the new image to OUT.d88 and leave IMAGE.d88 as it "
     "is\n"
     "  --dry-run   say what would be put, and write nothing\n"
-    "  --force     put the files even into a write-protected image\n"
+    "  --force     put the files even into a write-protected image, and\n"
+    "              replace an image that is read-only or has other names\n"
     "  --help      show this help and exit\n"
     "  --version   show the version and exit\n"
     "  --          end of options: the next argument is IMAGE.d88 even if it\n"
@@ -68,6 +70,35 @@ const char* ImageFailure(const Words& words, int error) {
 
 // A cut file may be no longer than its cut, and an image as long as it is.
 constexpr int64_t kAnyLength = INT64_MAX - 1;
+
+// What stands against replacing `target`: the file as the user left it
+// (read-only for this user, or with other names that a replacement would
+// leave on the old bytes) and a folder where no new file can be made.
+struct TargetCheck {
+  std::vector<TargetConcern> concerns;
+  int64_t others = 0;
+  std::string folder;
+};
+
+TargetCheck CheckTarget(const char* target, bool replacesImage,
+                        const FileIdentity& image) {
+  TargetCheck check;
+  const ReplaceTargetFacts facts = LookAtReplaceTarget(target);
+  // A target that cannot even be looked at fails the write, which says why.
+  if (facts.error != 0) return check;
+  if (facts.folderReadOnly) {
+    check.concerns.push_back(TargetConcern::kFolderReadOnly);
+    check.folder = facts.folder;
+  }
+  if (facts.readOnly) check.concerns.push_back(TargetConcern::kReadOnly);
+  // The image's names as it was read; another OUT's as it is now.
+  const FileIdentity file = replacesImage ? image : IdentityOf(target);
+  if (facts.exists && file.known && file.links > 1) {
+    check.concerns.push_back(TargetConcern::kOtherNames);
+    check.others = static_cast<int64_t>(file.links - 1);
+  }
+  return check;
+}
 
 }  // namespace
 
@@ -115,6 +146,12 @@ int RunD88Put(int argc, char* argv[]) {
     return 1;
   }
   const char* target = output != nullptr ? output : image;
+#ifdef SIGXFSZ
+  // A file-size limit (ulimit -f) then fails the write with EFBIG, which is
+  // reported and cleaned up like any other failed write, instead of ending
+  // the program and leaving the temporary file behind.
+  std::signal(SIGXFSZ, SIG_IGN);
+#endif
 
   // The edited files: those of the cut table that are here. One longer
   // than its cut is refused as being of the wrong size, with its own size.
@@ -151,7 +188,10 @@ int RunD88Put(int argc, char* argv[]) {
                        ImageFailure(words, error)));
   }
   static D88Reader reader;
-  const PutPlan plan = PlanPut(reader, bytes, files, force);
+  // A dry run plans as --force would, to show what would change all the
+  // same, and says that the disk is write-protected.
+  const PutPlan plan = PlanPut(reader, bytes, files, force || dryRun);
+  const bool writeProtected = reader.GetWriteProtect() == kWriteProtected;
   if (plan.Refused()) {
     PutProblem problem = plan.problem;
     for (size_t i = 0; i < files.size(); ++i) {
@@ -166,22 +206,42 @@ int RunD88Put(int argc, char* argv[]) {
   }
   reader.Open(nullptr);
 
-  if (dryRun) {
-    for (const PutSummary& file : plan.files) {
-      std::printf("%s\n", Format(words.Tr("would put ... %s"),
-                                 DryRunText(words, file).c_str())
-                              .c_str());
-    }
-    std::printf("%s\n",
-                Format(words.Tr("dry run: %s is not written"), target).c_str());
-    return std::fflush(stdout) == 0 ? 0 : 1;
-  }
   // The file replaced must still be the image as it was read: a change
   // another program made meanwhile would be lost. With -o the image itself
   // is not replaced, and OUT is written whole whatever it held, unless OUT
   // is the image under another name.
   const bool replacesImage =
       output == nullptr || SameFileObject(IdentityOf(target), identity);
+  const TargetCheck check = CheckTarget(target, replacesImage, identity);
+  // Only a read-only folder stands even against --force: no new file can
+  // be made there.
+  const auto overruled = [force](TargetConcern concern) {
+    return force && concern != TargetConcern::kFolderReadOnly;
+  };
+
+  if (dryRun) {
+    for (const PutSummary& file : plan.files) {
+      std::printf("%s\n", Format(words.Tr("would put ... %s"),
+                                 DryRunText(words, file).c_str())
+                              .c_str());
+    }
+    if (writeProtected && !force) {
+      std::printf("%s\n",
+                  Format(words.Tr("%s is write-protected (header byte 0x1A "
+                                  "is 0x10): only --force puts the files"),
+                         image)
+                      .c_str());
+    }
+    for (const TargetConcern concern : check.concerns) {
+      if (overruled(concern)) continue;
+      std::printf("%s\n", ConcernDryRunText(words, concern, target,
+                                            check.others, check.folder)
+                              .c_str());
+    }
+    std::printf("%s\n",
+                Format(words.Tr("dry run: %s is not written"), target).c_str());
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
   if (plan.ChangesNothing() && replacesImage) {
     // The image holds the files already: rewriting it would change nothing
     // but its inode and time, and cost a write of the whole file.
@@ -190,6 +250,13 @@ int RunD88Put(int argc, char* argv[]) {
                                image)
                             .c_str());
     return std::fflush(stdout) == 0 ? 0 : 1;
+  }
+  // Refused before a word about putting: nothing is made or changed.
+  for (const TargetConcern concern : check.concerns) {
+    if (!overruled(concern)) {
+      return Fail(ConcernRefusalText(words, concern, target, check.others,
+                                     check.folder));
+    }
   }
   for (const PutSummary& file : plan.files) {
     std::printf("%s\n",
@@ -215,7 +282,13 @@ int RunD88Put(int argc, char* argv[]) {
     return Fail(Format(words.Tr("cannot write %s: %s"), target,
                        SafeWriteReason(written)));
   }
-  return 0;
+  // What --force made of the file the user had protected.
+  for (const TargetConcern concern : check.concerns) {
+    const std::string text =
+        ConcernForcedText(words, concern, target, check.others);
+    if (!text.empty()) std::printf("%s\n", text.c_str());
+  }
+  return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
 }  // namespace d88
