@@ -1,7 +1,10 @@
 #include "cut_file.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+
+#include "output_target.h"
 
 namespace d88 {
 
@@ -17,6 +20,104 @@ void ReportWriteError(const char* name, int error) {
   std::fprintf(stderr, "cannot write %s: %s\n", name,
                std::strerror(error != 0 ? error : EIO));
   writeFailed = true;
+}
+
+// Temporary names tried before giving up.
+constexpr int kTempNames = 100;
+// The target's name is cut to this many bytes in the temporary file's name,
+// so that with its additions it stays within the usual 255-byte limit.
+constexpr size_t kMaxNameInTemp = 200;
+// ".", the name, "." and six letters.
+constexpr size_t kTempSuffix = 8;
+
+// The target and its temporary file. Static: a path is 4 KiB.
+OutputTarget target;
+char tempPath[kOutputPathSize + kMaxNameInTemp];
+
+// Creates a file that did not exist, beside `path` and named after it:
+// ".NAME.XXXXXX" for the file NAME. The exclusive create makes a taken name
+// harmless, another is tried; the letters need only make that unlikely.
+// Sets `outFile` and `tempPath`. 0, or an errno value.
+int CreateTemp(const char* path) {
+  static constexpr char kLetters[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  static uint64_t counter = 0;
+  // Where the stack lies differs from one process to the next.
+  uint64_t state =
+      TempNameSeed() ^ reinterpret_cast<uintptr_t>(&path) ^ (++counter << 56);
+  const size_t folder = FolderLength(path);
+  const size_t nameLength = std::strlen(path + folder);
+  const size_t kept = nameLength < kMaxNameInTemp ? nameLength : kMaxNameInTemp;
+  if (folder + kept + kTempSuffix >= sizeof tempPath) {
+    return ENAMETOOLONG;
+  }
+  std::memcpy(tempPath, path, folder);
+  char* name = tempPath + folder;
+  *name++ = '.';
+  std::memcpy(name, path + folder, kept);
+  name += kept;
+  *name++ = '.';
+  for (int attempt = 0; attempt < kTempNames; ++attempt) {
+    // SplitMix64, one step per name.
+    state += 0x9E3779B97F4A7C15u;
+    uint64_t bits = state;
+    bits = (bits ^ (bits >> 30)) * 0xBF58476D1CE4E5B9u;
+    bits = (bits ^ (bits >> 27)) * 0x94D049BB133111EBu;
+    bits ^= bits >> 31;
+    for (int i = 0; i < 6; ++i, bits >>= 6) {
+      name[i] = kLetters[bits % (sizeof kLetters - 1)];
+    }
+    name[6] = '\0';
+    outFile = CreateNewFile(tempPath);
+    if (outFile != nullptr) return 0;
+    if (errno != EEXIST) return errno;
+  }
+  return EEXIST;
+}
+
+// Writes `size` bytes to `outFile` and closes it. 0, or the errno value of
+// the first step that failed.
+int WriteAndClose(const uint8_t* bytes, size_t size) {
+  errno = 0;
+  const bool written = std::fwrite(bytes, 1, size, outFile) == size;
+  const int writeError = errno;
+  // A buffered write may only fail when the close flushes it.
+  errno = 0;
+  const bool closed = std::fclose(outFile) == 0;
+  const int closeError = errno;
+  outFile = nullptr;
+  if (written && closed) return 0;
+  const int error = !written ? writeError : closeError;
+  return error != 0 ? error : EIO;
+}
+
+// Gives the file `name` these `size` bytes. A regular file, or a new one,
+// is written whole to a temporary file beside it, which only then is
+// renamed over it: a failure (a full disk, a file size limit) leaves the
+// old file as it was and no temporary file. 0, or an errno value.
+int WriteOutputFile(const char* name, const uint8_t* bytes, size_t size) {
+  int error = FindOutputTarget(name, target);
+  if (error != 0) return error;
+  if (target.exists && !target.regular) {
+    // A device or a pipe has no contents a failure could destroy, and
+    // cannot be renamed over; a folder fails to open, as before.
+    outFile = std::fopen(name, "wb");
+    return outFile == nullptr ? errno : WriteAndClose(bytes, size);
+  }
+  // A file that cannot be written is not replaced either.
+  if (target.exists) {
+    error = CheckTargetWritable(target);
+    if (error != 0) return error;
+  }
+  error = CreateTemp(target.path);
+  if (error != 0) return error;
+  // The bytes are all in memory: one write, and no buffer to set up.
+  std::setvbuf(outFile, nullptr, _IONBF, 0);
+  error = WriteAndClose(bytes, size);
+  if (error == 0 && target.exists) error = KeepTargetMode(tempPath, target);
+  if (error == 0) error = RenameOver(tempPath, target.path);
+  if (error != 0) std::remove(tempPath);
+  return error;
 }
 
 }  // namespace
@@ -38,22 +139,9 @@ bool CutFile(D88Reader& reader, const char* name, int32_t track, int32_t c,
   // The announcement comes before any error about this file.
   std::fflush(stdout);
 
-  outFile = std::fopen(name, "wb");
-  if (outFile == nullptr) {
-    ReportWriteError(name, errno);
-    return false;
-  }
-  const size_t size = static_cast<size_t>(length);
-  errno = 0;
-  const bool written = std::fwrite(cutBuffer + skip, 1, size, outFile) == size;
-  const int writeError = errno;
-  // A buffered write may only fail when the close flushes it.
-  errno = 0;
-  const bool closed = std::fclose(outFile) == 0;
-  const int closeError = errno;
-  outFile = nullptr;
-  if (!written || !closed) {
-    const int error = !written ? writeError : closeError;
+  const int error =
+      WriteOutputFile(name, cutBuffer + skip, static_cast<size_t>(length));
+  if (error != 0) {
     ReportWriteError(name, error);
     return false;
   }

@@ -29,14 +29,21 @@ extern uint8_t cutBuffer[kCutBufferSize];
 extern std::FILE* outFile;
 
 // Reads `skip` + `length` bytes of sectors from the image selected in
-// `reader` and, if
-// they make a file (CutWritesFile), announces the file on standard output
-// and writes `length` bytes from `cutBuffer` + `skip` to the file `name`,
-// replacing it. Bytes the read could not fill are zero. Returns true once
-// the file has been written and closed without error. When nothing can be
-// read it returns false silently; when the file cannot be written it says
-// so on standard error and returns false. Arguments that do not fit the
-// buffer are refused without reading.
+// `reader` and, if they make a file (CutWritesFile), announces the file on
+// standard output and writes `length` bytes from `cutBuffer` + `skip` to the
+// file `name`, replacing it. Bytes the read could not fill are zero.
+//
+// The bytes go to a temporary file beside the file, ".NAME.XXXXXX", and
+// only once it is written and closed is it renamed over the old file, which
+// keeps its permission bits; a symbolic link is followed and the file it
+// leads to replaced. A failure leaves the old file as it was and no
+// temporary file. A file that cannot be written (read-only) is not
+// replaced; a device is written as it is.
+//
+// Returns true once the file has been written without error. When nothing
+// can be read it returns false silently; when the file cannot be written it
+// says so on standard error and returns false. Arguments that do not fit
+// the buffer are refused without reading.
 bool CutFile(D88Reader& reader, const char* name, int32_t track, int32_t c,
              int32_t h, int32_t r, int32_t n, int32_t skip, int32_t length);
 

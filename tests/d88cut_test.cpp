@@ -1,6 +1,12 @@
 // d88cut run as a process: its command line, messages and exit codes.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -30,12 +36,14 @@ class D88CutTest : public testing::Test {
     return d88test::RunProcess(PROGRAM_PATH, argv, dir.Path().string());
   }
 
-  // Names of the files in the scratch directory.
-  std::vector<std::string> Files() const {
+  // Names of the files in the scratch directory, or in `folder` in it.
+  std::vector<std::string> Files(const std::string& folder = "") const {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+    for (const auto& entry :
+         std::filesystem::directory_iterator(dir.Path() / folder)) {
       names.push_back(entry.path().filename().string());
     }
+    std::sort(names.begin(), names.end());
     return names;
   }
 
@@ -294,6 +302,195 @@ TEST_F(D88CutTest, OutputFailuresAreReportedAndTheOtherCutsGoOn) {
         EXPECT_EQ(d88image::ReadFile(dir.File(name)), bytes) << name;
       }
     }
+  }
+}
+
+// A cut that fails part way, before its file is whole, leaves the file it
+// would have replaced exactly as it was (a user's edited PROG, say) and no
+// temporary file; the message and the exit code are those of any write
+// that fails, and the other cuts go on.
+TEST_F(D88CutTest, AFailedWriteKeepsTheOldFile) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* what;
+    // Whether PROG, PROG2 and MUSIC are there before the run.
+    bool oldFiles;
+    std::function<void(const fs::path&, d88test::ProcessStreams&)> block;
+    // The files that fail, and why.
+    std::vector<std::string> failed;
+    const char* reason;
+  };
+  // As root, the child runs as another user, whom the permission bits bind.
+  const bool root = geteuid() == 0;
+  constexpr int kNobody = 65534;
+  const Case cases[] = {
+      // A disk that fills up part way, as the process sees it: PROG and
+      // PROG2 are 24,576 bytes, MUSIC 3,072. d88cut must not die of the
+      // SIGXFSZ the limit raises.
+      {"a file size limit",
+       true,
+       [](const fs::path&, d88test::ProcessStreams& streams) {
+         streams.fileSizeLimit = 10000;
+       },
+       {"PROG", "PROG2"},
+       "File too large"},
+      {"a file size limit, no old files",
+       false,
+       [](const fs::path&, d88test::ProcessStreams& streams) {
+         streams.fileSizeLimit = 10000;
+       },
+       {"PROG", "PROG2"},
+       "File too large"},
+      {"a read-only folder",
+       true,
+       [](const fs::path& folder, d88test::ProcessStreams&) {
+         fs::permissions(folder, fs::perms(0555));
+       },
+       {"PROG", "PROG2", "MUSIC"},
+       "Permission denied"},
+      // A file its owner made read-only stays as it is, as before; the
+      // folder would allow a rename over it.
+      {"a read-only PROG2",
+       true,
+       [](const fs::path& folder, d88test::ProcessStreams&) {
+         fs::permissions(folder / "PROG2", fs::perms(0444));
+       },
+       {"PROG2"},
+       "Permission denied"},
+  };
+  const std::map<std::string, Bytes> cut = {
+      {"PROG", kProg}, {"PROG2", kProg2}, {"MUSIC", kMusic}};
+  const std::map<std::string, Bytes> old = {{"PROG", Bytes(30000, 'P')},
+                                            {"PROG2", Bytes(5, 'Q')},
+                                            {"MUSIC", Bytes(100, 'M')}};
+  ASSERT_TRUE(
+      d88image::WriteFile(dir.File("a.d88"), d88image::Make2DImage().Build()));
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.what);
+    fs::permissions(dir.Path(), fs::perms(0755));
+    for (const auto& [name, bytes] : old) {
+      fs::remove(dir.Path() / name);
+      if (test.oldFiles) {
+        ASSERT_TRUE(d88image::WriteFile(dir.File(name), bytes));
+      }
+    }
+    d88test::ProcessStreams streams;
+    if (root) {
+      streams.userId = kNobody;
+      for (const auto& entry : fs::directory_iterator(dir.Path())) {
+        ASSERT_EQ(chown(entry.path().c_str(), kNobody, kNobody), 0);
+      }
+      ASSERT_EQ(chown(dir.Path().c_str(), kNobody, kNobody), 0);
+    }
+    test.block(dir.Path(), streams);
+    const ProcessResult result = d88test::RunProcess(
+        PROGRAM_PATH, {"d88cut", "a.d88"}, dir.Path().string(), streams);
+    fs::permissions(dir.Path(), fs::perms(0755));
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.out,
+              "cutting ... PROG\ncutting ... PROG2\ncutting ... MUSIC\n");
+    std::string err;
+    for (const std::string& name : test.failed) {
+      err += "cannot write " + name + ": " + test.reason + "\n";
+    }
+    EXPECT_EQ(result.err, err);
+    std::vector<std::string> files = {"a.d88"};
+    for (const auto& [name, bytes] : cut) {
+      SCOPED_TRACE(name);
+      const bool failed = std::find(test.failed.begin(), test.failed.end(),
+                                    name) != test.failed.end();
+      if (!failed) {
+        EXPECT_EQ(d88image::ReadFile(dir.File(name)), bytes);
+      } else if (test.oldFiles) {
+        EXPECT_EQ(d88image::ReadFile(dir.File(name)), old.at(name));
+      }
+      if (!failed || test.oldFiles) files.push_back(name);
+    }
+    std::sort(files.begin(), files.end());
+    // No temporary file is left behind.
+    EXPECT_EQ(Files(), files);
+  }
+}
+
+// Writing through a symbolic link replaces the file the link leads to, and
+// the link stays; a replaced file keeps its permission bits, a new one gets
+// those a created file gets.
+TEST_F(D88CutTest, ReplacesTheFileALinkLeadsToAndKeepsModes) {
+  namespace fs = std::filesystem;
+  fs::create_directory(dir.Path() / "sub");
+  fs::create_directory(dir.Path() / "other");
+  // PROG -> sub/hop -> real: a relative link is read from its own folder.
+  ASSERT_TRUE(d88image::WriteFile(dir.File("sub/real"), Bytes(30000, 'P')));
+  fs::permissions(dir.Path() / "sub/real", fs::perms(0640));
+  fs::create_symlink("real", dir.Path() / "sub/hop");
+  fs::create_symlink("sub/hop", dir.Path() / "PROG");
+  // PROG2 -> an absolute path where nothing is yet.
+  fs::create_symlink(dir.Path() / "other/new", dir.Path() / "PROG2");
+  ASSERT_TRUE(d88image::WriteFile(dir.File("MUSIC"), Bytes(10, 'M')));
+  fs::permissions(dir.Path() / "MUSIC", fs::perms(0604));
+
+  const ProcessResult result = Cut(d88image::Make2DImage().Build());
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_TRUE(fs::is_symlink(dir.Path() / "PROG"));
+  EXPECT_TRUE(fs::is_symlink(dir.Path() / "sub/hop"));
+  EXPECT_TRUE(fs::is_symlink(dir.Path() / "PROG2"));
+  EXPECT_EQ(d88image::ReadFile(dir.File("sub/real")), kProg);
+  EXPECT_EQ(d88image::ReadFile(dir.File("other/new")), kProg2);
+  EXPECT_EQ(d88image::ReadFile(dir.File("MUSIC")), kMusic);
+  const auto mode = [&](const char* name) {
+    return fs::status(dir.Path() / name).permissions() & fs::perms::all;
+  };
+  EXPECT_EQ(mode("sub/real"), fs::perms(0640));
+  EXPECT_EQ(mode("MUSIC"), fs::perms(0604));
+  const mode_t mask = umask(0);
+  umask(mask);
+  EXPECT_EQ(mode("other/new"), fs::perms(0666 & ~mask));
+  EXPECT_EQ(Files(), (std::vector<std::string>{"MUSIC", "PROG", "PROG2",
+                                               "a.d88", "other", "sub"}));
+  EXPECT_EQ(Files("sub"), (std::vector<std::string>{"hop", "real"}));
+  EXPECT_EQ(Files("other"), std::vector<std::string>{"new"});
+}
+
+// The last steps failing, forced with fiu-run (the C library's own writes
+// cannot be reached that way): the old files stay, no temporary file is
+// left.
+TEST_F(D88CutTest, AFailedRenameKeepsTheOldFiles) {
+  if (*FIU_SKIP != '\0') GTEST_SKIP() << FIU_SKIP;
+  const std::map<std::string, Bytes> old = {{"PROG", Bytes(30000, 'P')},
+                                            {"PROG2", Bytes(5, 'Q')},
+                                            {"MUSIC", Bytes(100, 'M')}};
+  for (const auto& [name, bytes] : old) {
+    ASSERT_TRUE(d88image::WriteFile(dir.File(name), bytes));
+  }
+  ASSERT_TRUE(
+      d88image::WriteFile(dir.File("a.d88"), d88image::Make2DImage().Build()));
+  struct Case {
+    const char* failure;
+    int error;
+  };
+  for (const Case& test :
+       {Case{"enable name=posix/io/dir/rename,failinfo=18", EXDEV},
+        Case{"enable name=posix/io/dir/rename,failinfo=28", ENOSPC}}) {
+    SCOPED_TRACE(test.failure);
+    const ProcessResult result = d88test::RunProcess(
+        FIU_RUN,
+        {"fiu-run", "-x", "-f", "", "-c", test.failure, PROGRAM_PATH, "a.d88"},
+        dir.Path().string());
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.out,
+              "cutting ... PROG\ncutting ... PROG2\ncutting ... MUSIC\n");
+    std::string err;
+    for (const char* name : {"PROG", "PROG2", "MUSIC"}) {
+      err += std::string("cannot write ") + name + ": " +
+             std::strerror(test.error) + "\n";
+    }
+    EXPECT_EQ(result.err, err);
+    for (const auto& [name, bytes] : old) {
+      EXPECT_EQ(d88image::ReadFile(dir.File(name)), bytes) << name;
+    }
+    EXPECT_EQ(Files(),
+              (std::vector<std::string>{"MUSIC", "PROG", "PROG2", "a.d88"}));
   }
 }
 

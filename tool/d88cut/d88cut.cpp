@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "cut_file.h"
+#include "output_target.h"
 
 namespace d88 {
 
@@ -19,6 +20,9 @@ int RunD88Cut(int argc, char* argv[]) {
     std::fprintf(stderr, "%s", kOpenFailedMessage);
     return 1;
   }
+  // A file size limit is a write that fails like any other: the old file
+  // stays and the program says so.
+  IgnoreFileSizeSignal();
   // Cuts that find nothing to read are not errors; output files that cannot
   // be written are.
   return RunCutStep(reader) ? 0 : 1;
