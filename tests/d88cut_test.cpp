@@ -315,35 +315,35 @@ TEST_F(D88CutTest, AFailedWriteKeepsTheOldFile) {
     const char* what;
     // Whether PROG, PROG2 and MUSIC are there before the run.
     bool oldFiles;
-    std::function<void(const fs::path&, d88test::ProcessStreams&)> block;
+    std::function<void(const fs::path&, d88test::ProcessLimits&)> block;
     // The files that fail, and why.
     std::vector<std::string> failed;
     const char* reason;
   };
   // As root, the child runs as another user, whom the permission bits bind.
   const bool root = geteuid() == 0;
-  constexpr int kNobody = 65534;
+  constexpr unsigned kNobody = d88test::kOrdinaryUser;
   const Case cases[] = {
       // A disk that fills up part way, as the process sees it: PROG and
       // PROG2 are 24,576 bytes, MUSIC 3,072. d88cut must not die of the
       // SIGXFSZ the limit raises.
       {"a file size limit",
        true,
-       [](const fs::path&, d88test::ProcessStreams& streams) {
-         streams.fileSizeLimit = 10000;
+       [](const fs::path&, d88test::ProcessLimits& limits) {
+         limits.fileSizeLimit = 10000;
        },
        {"PROG", "PROG2"},
        "File too large"},
       {"a file size limit, no old files",
        false,
-       [](const fs::path&, d88test::ProcessStreams& streams) {
-         streams.fileSizeLimit = 10000;
+       [](const fs::path&, d88test::ProcessLimits& limits) {
+         limits.fileSizeLimit = 10000;
        },
        {"PROG", "PROG2"},
        "File too large"},
       {"a read-only folder",
        true,
-       [](const fs::path& folder, d88test::ProcessStreams&) {
+       [](const fs::path& folder, d88test::ProcessLimits&) {
          fs::permissions(folder, fs::perms(0555));
        },
        {"PROG", "PROG2", "MUSIC"},
@@ -352,7 +352,7 @@ TEST_F(D88CutTest, AFailedWriteKeepsTheOldFile) {
       // folder would allow a rename over it.
       {"a read-only PROG2",
        true,
-       [](const fs::path& folder, d88test::ProcessStreams&) {
+       [](const fs::path& folder, d88test::ProcessLimits&) {
          fs::permissions(folder / "PROG2", fs::perms(0444));
        },
        {"PROG2"},
@@ -374,17 +374,18 @@ TEST_F(D88CutTest, AFailedWriteKeepsTheOldFile) {
         ASSERT_TRUE(d88image::WriteFile(dir.File(name), bytes));
       }
     }
-    d88test::ProcessStreams streams;
+    d88test::ProcessLimits limits;
     if (root) {
-      streams.userId = kNobody;
+      limits.user = kNobody;
+      limits.group = kNobody;
       for (const auto& entry : fs::directory_iterator(dir.Path())) {
         ASSERT_EQ(chown(entry.path().c_str(), kNobody, kNobody), 0);
       }
       ASSERT_EQ(chown(dir.Path().c_str(), kNobody, kNobody), 0);
     }
-    test.block(dir.Path(), streams);
+    test.block(dir.Path(), limits);
     const ProcessResult result = d88test::RunProcess(
-        PROGRAM_PATH, {"d88cut", "a.d88"}, dir.Path().string(), streams);
+        PROGRAM_PATH, {"d88cut", "a.d88"}, dir.Path().string(), {}, limits);
     fs::permissions(dir.Path(), fs::perms(0755));
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.out,

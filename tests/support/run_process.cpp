@@ -120,17 +120,6 @@ ProcessResult RunProcess(const std::string& program,
     if (streams.inputPipe) {
       close(inputPipe[1]);
     }
-    const rlimit limit{static_cast<rlim_t>(streams.fileSizeLimit),
-                       static_cast<rlim_t>(streams.fileSizeLimit)};
-    if (streams.fileSizeLimit != 0 && setrlimit(RLIMIT_FSIZE, &limit) != 0) {
-      _exit(127);
-    }
-    if (streams.userId != -1) {
-      const auto id = static_cast<uid_t>(streams.userId);
-      if (setgroups(0, nullptr) != 0 || setgid(id) != 0 || setuid(id) != 0) {
-        _exit(127);
-      }
-    }
     for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LC_CTYPE"}) {
       unsetenv(name);
     }

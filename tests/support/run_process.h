@@ -32,13 +32,6 @@ struct ProcessStreams {
   // The child speaks English in the C locale, whatever the tests' own
   // environment says, unless these NAME=value settings say otherwise.
   std::vector<std::string> environment;
-  // Not 0: the child may write files of this many bytes at most
-  // (RLIMIT_FSIZE), as if the disk filled up there. SIGXFSZ is left as it
-  // is: the program decides whether the limit ends it.
-  unsigned long long fileSizeLimit = 0;
-  // Not -1: the child runs as this user and group, so that permission bits
-  // bind it even when the tests run as root.
-  int userId = -1;
 };
 
 // Who the child is and what it may do, when not this process's own: set in
