@@ -62,12 +62,12 @@ std::string DamageText(const Words& words, const FileDamage& damage,
       return Format(words.Tr("track index %" PRId32 " has no sector R%" PRId32),
                     damage.track, damage.r);
     case FileDamageKind::kShortSector:
-      return Format(words.TrN("sector R%" PRId32 " of track index %" PRId32
-                              " holds %" PRId64 " byte of %" PRId64,
-                              "sector R%" PRId32 " of track index %" PRId32
-                              " holds %" PRId64 " bytes of %" PRId64,
+      return Format(words.TrN("track index %" PRId32 ", sector R%" PRId32
+                              ", holds %" PRId64 " byte of %" PRId64,
+                              "track index %" PRId32 ", sector R%" PRId32
+                              ", holds %" PRId64 " bytes of %" PRId64,
                               damage.have),
-                    damage.r, damage.track, damage.have, damage.want);
+                    damage.track, damage.r, damage.have, damage.want);
     case FileDamageKind::kSizeBeyondChain:
       return Format(words.TrN("the directory records %" PRId64 " byte, but "
                               "its allocation holds %" PRId64,

@@ -254,8 +254,8 @@ int RunD88Get(int argc, char* argv[]) {
   // A damaged directory may hide files past the damage: getting "all the
   // files" is then not known to be all of them.
   for (const FileDamage& damage : disk.Info().directoryDamage) {
-    Say(Format(words.Tr("the directory is damaged, and files may be missing "
-                        "after: %s"),
+    Say(Format(words.Tr("the directory is damaged, and files past the "
+                        "damage may be missing: %s"),
                DamageText(words, damage, kind).c_str()));
     if (names.empty()) status = 1;
   }
@@ -294,10 +294,17 @@ int RunD88Get(int argc, char* argv[]) {
   // names (or a host that ignores case) make one are not written over each
   // other, whatever --force says.
   std::set<std::string> written;
+  // Folders that could not be made: what they hold is not written, and
+  // not said again.
+  std::vector<bool> failed(files.size(), false);
   std::vector<uint8_t> contents;
   for (size_t i = 0; i < files.size(); ++i) {
     if (!chosen[i]) continue;
     const DiskFile& file = files[i];
+    if (file.parent >= 0 && failed[static_cast<size_t>(file.parent)]) {
+      failed[i] = true;
+      continue;
+    }
     const std::vector<std::string> parts = HostPath(file.name);
     const std::string hostName = JoinPath(parts);
     const std::string shown = shownPath(parts, parts.size());
@@ -306,6 +313,7 @@ int RunD88Get(int argc, char* argv[]) {
       if (!made.ok) {
         Say(WriteFailure(words, made, shown,
                          shownPath(parts, made.partsDone + 1)));
+        failed[i] = true;
         status = 1;
       }
       continue;
