@@ -334,6 +334,25 @@ TEST_F(D88GetTest, NamesThatBecomeOneAreNotWrittenOverEachOther) {
   }
 }
 
+// Shift-JIS has letters in two cases beyond ASCII: full-width Ａ and ａ
+// are one name on a file system that ignores case.
+TEST_F(D88GetTest, FullWidthLettersCollideInOtherCase) {
+  FsImage image(FsKind::kFat12);
+  FsFile upper = MakeFsFile("", FileBytes(10, 21));
+  upper.name = {0x82, 0x60};
+  FsFile lower = MakeFsFile("", FileBytes(10, 22));
+  lower.name = {0x82, 0x81};
+  ASSERT_GE(image.AddFile(upper), 0);
+  ASSERT_GE(image.AddFile(lower), 0);
+  Write("a.d88", image.Build());
+  const ProcessResult result = Run({"--force", "a.d88"});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.out, "getting ... \xEF\xBC\xA1\n");
+  EXPECT_EQ(result.err,
+            "d88get: \xEF\xBD\x81 is not written: as a file here it would be "
+            "\xEF\xBD\x81, which another file of the disk has become\n");
+}
+
 // A name matches as the disk lists it, or in other case where only one
 // file has it that way.
 TEST_F(D88GetTest, NamesMatchExactlyOrInOtherCaseWhereUnique) {

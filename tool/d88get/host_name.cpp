@@ -1,5 +1,6 @@
 #include "host_name.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace d88 {
@@ -31,9 +32,43 @@ bool DeviceName(const std::string& stem) {
 }  // namespace
 
 std::string FoldCase(const std::string& text) {
-  std::string folded = text;
-  for (char& c : folded) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  // The letters a Shift-JIS name can hold in two cases: ASCII, Greek,
+  // Cyrillic and full-width Latin, as code points of UTF-8.
+  std::string folded;
+  for (size_t i = 0; i < text.size();) {
+    const auto byte = [&text](size_t at) {
+      return static_cast<uint32_t>(static_cast<unsigned char>(text[at]));
+    };
+    uint32_t c = byte(i);
+    size_t length = 1;
+    if (c >= 0xC0 && c < 0xE0 && i + 1 < text.size()) {
+      c = (c & 0x1F) << 6 | (byte(i + 1) & 0x3F);
+      length = 2;
+    } else if (c >= 0xE0 && c < 0xF0 && i + 2 < text.size()) {
+      c = (c & 0x0F) << 12 | (byte(i + 1) & 0x3F) << 6 | (byte(i + 2) & 0x3F);
+      length = 3;
+    }
+    if ((c >= 'A' && c <= 'Z') || (c >= 0x391 && c <= 0x3A9) ||
+        (c >= 0x410 && c <= 0x42F) || (c >= 0xFF21 && c <= 0xFF3A)) {
+      c += 0x20;
+    } else if (c == 0x401) {
+      c = 0x451;  // Cyrillic YO
+    } else {
+      folded.append(text, i, length);
+      i += length;
+      continue;
+    }
+    if (c < 0x80) {
+      folded += static_cast<char>(c);
+    } else if (c < 0x800) {
+      folded += static_cast<char>(0xC0 | c >> 6);
+      folded += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      folded += static_cast<char>(0xE0 | c >> 12);
+      folded += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+      folded += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    i += length;
   }
   return folded;
 }

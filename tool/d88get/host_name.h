@@ -28,8 +28,9 @@ std::vector<std::string> HostPath(const std::string& name);
 // The parts joined with '/'.
 std::string JoinPath(const std::vector<std::string>& parts);
 
-// ASCII letters in lower case: the key two names collide under on a file
-// system that ignores case.
+// Letters in lower case (ASCII, Greek, Cyrillic and full-width Latin, the
+// ones Shift-JIS has in two cases): the key two names collide under on a
+// file system that ignores case, as Windows's and macOS's do.
 std::string FoldCase(const std::string& text);
 
 }  // namespace d88
