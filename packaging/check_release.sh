@@ -58,14 +58,14 @@ test "$("$root/usr/bin/d88ls" --version)" = "d88ls $version"
 zcat "$root/usr/share/man/man1/d88cut.1.gz" > "$work/d88cut.1"
 grep -q "\"d88cut $version\"" "$work/d88cut.1"
 # The Japanese pages: each carries the version and is valid UTF-8.
-for page in d88cut d88ls d88put; do
+for page in d88cut d88ls d88put d88get; do
   zcat "$root/usr/share/man/ja/man1/$page.1.gz" > "$work/$page.ja.1"
   grep -q "\"d88cut $version\"" "$work/$page.ja.1"
   iconv -f UTF-8 -t UTF-8 "$work/$page.ja.1" > /dev/null
 done
 # The plain tree holds the same pages.
 tar -tzf "$packages/d88cut-$version-Linux.tar.gz" |
-  grep -c '/share/man/ja/man1/d88\(cut\|ls\|put\)\.1\.gz$' | grep -qx 3
+  grep -c '/share/man/ja/man1/d88\(cut\|ls\|put\|get\)\.1\.gz$' | grep -qx 4
 # The Debian changelog's date is this version's in CHANGELOG.md; before
 # the version is dated there, the newest dated heading's.
 released="$(sed -n "s/^## $version (\([0-9-]*\))\$/\1/p" CHANGELOG.md)"
@@ -98,7 +98,7 @@ if files_in "$work/windows" | grep -v "^$top/"; then
   exit 1
 fi
 for name in LICENSE.txt README.txt README.ja.txt d88cut.exe d88ls.exe \
-            d88put.exe d88cut.html; do
+            d88put.exe d88get.exe d88cut.html; do
   test -f "$work/windows/$top/$name"
 done
 grep -q "Double-click d88cut.html" "$work/windows/$top/README.txt"
@@ -114,6 +114,7 @@ if grep -q $'[^\r]$' "$readme_ja" || grep -qx '' "$readme_ja"; then
 fi
 grep -q "d88cut.html をダブルクリック" "$readme_ja"
 grep -q "d88put.exe" "$readme_ja"
+grep -q "d88get.exe" "$readme_ja"
 exe="$work/windows/$top/d88cut.exe"
 (cd "$work/windows" && "$repo/cmake/wine-run.sh" "$exe" ../sample.d88 > stdout)
 same_files "$work/native" "$work/windows"

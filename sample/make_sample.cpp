@@ -19,10 +19,15 @@
 // With --2hd, a high-density disk of 1.2 MB: 77 cylinders x 2 heads of 8
 // sectors of 1024 bytes (media type 0x20), except the tracks d88cut cuts
 // from, which hold 16 sectors of 256 bytes.
+//
+// With --filesystem, a 720 KB FAT12 disk for d88get: a folder, names in
+// half-width katakana and in Shift-JIS, and a name Windows keeps for a
+// device.
 #include <cstdio>
 #include <cstring>
 
 #include "d88_image_writer.h"
+#include "fs_image_writer.h"
 
 using namespace d88;  // NOLINT(google-build-using-namespace)
 
@@ -82,6 +87,26 @@ d88image::ImageBuilder HighDensity() {
   return image;
 }
 
+d88image::ImageBuilder FileSystem() {
+  using d88image::FsFile;
+  using d88image::MakeFsFile;
+  d88image::FsImage disk(d88image::FsKind::kFat12);
+  disk.AddFolder("DIR");
+  disk.AddFile(MakeFsFile("README.TXT", d88image::FileBytes(700, 1)));
+  FsFile inner = MakeFsFile("DATA.BIN", d88image::FileBytes(5000, 2));
+  inner.folder = "DIR";
+  disk.AddFile(inner);
+  // "ｱｲ.BIN" and "表示.TXT".
+  FsFile katakana = MakeFsFile(".BIN", d88image::FileBytes(300, 3));
+  katakana.name = {0xB1, 0xB2};
+  disk.AddFile(katakana);
+  FsFile kanji = MakeFsFile(".TXT", d88image::FileBytes(40, 4));
+  kanji.name = {0x95, 0x5C, 0x8E, 0xA6};
+  disk.AddFile(kanji);
+  disk.AddFile(MakeFsFile("CON.TXT", d88image::FileBytes(10, 5)));
+  return disk.Builder();
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -95,9 +120,12 @@ int main(int argc, char* argv[]) {
     image = Marked();
   } else if (std::strcmp(kind, "--2hd") == 0) {
     image = HighDensity();
+  } else if (std::strcmp(kind, "--filesystem") == 0) {
+    image = FileSystem();
   } else {
     std::fprintf(stderr,
-                 "Usage: %s [--damaged | --marked | --2hd] OUTPUT.d88\n",
+                 "Usage: %s [--damaged | --marked | --2hd | --filesystem] "
+                 "OUTPUT.d88\n",
                  argc > 0 && argv[0] != nullptr ? argv[0] : "make_sample");
     return 1;
   }

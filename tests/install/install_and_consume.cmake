@@ -17,11 +17,11 @@ if(SHARED)
 else()
   set(library "${LIBDIR}/libd88reader.a")
 endif()
-foreach(path bin/d88cut bin/d88ls bin/d88put
+foreach(path bin/d88cut bin/d88ls bin/d88put bin/d88get
              share/man/man1/d88cut.1.gz share/man/man1/d88ls.1.gz
-             share/man/man1/d88put.1.gz
+             share/man/man1/d88put.1.gz share/man/man1/d88get.1.gz
              share/man/ja/man1/d88cut.1.gz share/man/ja/man1/d88ls.1.gz
-             share/man/ja/man1/d88put.1.gz
+             share/man/ja/man1/d88put.1.gz share/man/ja/man1/d88get.1.gz
              share/doc/d88cut/copyright
              include/d88reader/d88_reader.h include/d88reader/d88_format.h
              include/d88reader/d88reader_export.h ${library}

@@ -4,9 +4,12 @@
 # stream writes them, also from an image with a Japanese file name. d88ls's
 # listing must match the native one but for the line ends. d88put.exe must
 # replace an existing image with the same bytes as the native d88put.
+# d88get.exe must write the same files, under the same names (katakana,
+# kanji, a folder, a device name made safe), from an image and into a folder
+# both named in Japanese, and say the same in Japanese.
 #
 # cmake -DNATIVE_BUILD=... -DWINDOWS_D88CUT=... -DWINDOWS_D88LS=...
-#       -DWINDOWS_D88PUT=... -DEMULATOR=... -DWORK_DIR=...
+#       -DWINDOWS_D88PUT=... -DWINDOWS_D88GET=... -DEMULATOR=... -DWORK_DIR=...
 #       -P compare_with_native.cmake
 # Runs a command in `dir`; its standard output is left in `output`, as hex
 # digits of the raw bytes (execute_process would turn CR LF into LF).
@@ -21,7 +24,7 @@ function(run dir)
   set(output "${out}" PARENT_SCOPE)
 endfunction()
 
-foreach(program make_sample d88cut d88ls d88put)
+foreach(program make_sample d88cut d88ls d88put d88get)
   if(NOT EXISTS "${NATIVE_BUILD}/${program}")
     message(FATAL_ERROR "no native ${program} in ${NATIVE_BUILD}: build the "
                         "default preset first")
@@ -181,4 +184,60 @@ same_in_japanese("d88put's refusal"
   "${japanese_name}")
 same_in_japanese("d88put's help"
   "${NATIVE_BUILD}/d88put" --help -- "${WINDOWS_D88PUT}" --help)
-message(STATUS "d88cut.exe, d88ls.exe and d88put.exe match the native build")
+
+# d88get.exe: the files of a FAT12 disk, from an image named in Japanese
+# into a folder named in Japanese, the same names and bytes as the native
+# d88get's; its announcements the same but for the line ends.
+set(fs_image "ファイル.d88")
+set(fs_folder "取り出し")
+file(MAKE_DIRECTORY "${WORK_DIR}/native-get" "${WORK_DIR}/windows-get")
+run("${WORK_DIR}" "${NATIVE_BUILD}/make_sample" --filesystem
+    "native-get/${fs_image}")
+file(COPY_FILE "${WORK_DIR}/native-get/${fs_image}"
+     "${WORK_DIR}/windows-get/${fs_image}")
+run("${WORK_DIR}/native-get" "${NATIVE_BUILD}/d88get" -d "${fs_folder}"
+    "${fs_image}")
+set(native_out "${output}")
+run("${WORK_DIR}/windows-get" ${CMAKE_COMMAND} -E env LC_ALL=C.UTF-8
+    ${EMULATOR} "${WINDOWS_D88GET}" -d "${fs_folder}" "${fs_image}")
+string(REGEX REPLACE "(..)" "\\1 " native_bytes "${native_out}")
+string(REPLACE "0a " "0d0a " expected_out "${native_bytes}")
+string(REPLACE " " "" expected_out "${expected_out}")
+if(NOT output STREQUAL expected_out OR native_out STREQUAL "")
+  message(FATAL_ERROR "d88get.exe printed the bytes ${output}, expected "
+                      "${expected_out}")
+endif()
+file(GLOB_RECURSE native_files RELATIVE "${WORK_DIR}/native-get/${fs_folder}"
+     "${WORK_DIR}/native-get/${fs_folder}/*")
+file(GLOB_RECURSE windows_files
+     RELATIVE "${WORK_DIR}/windows-get/${fs_folder}"
+     "${WORK_DIR}/windows-get/${fs_folder}/*")
+list(SORT native_files)
+list(SORT windows_files)
+list(LENGTH native_files count)
+if(NOT native_files STREQUAL windows_files OR count LESS 5)
+  message(FATAL_ERROR "d88get.exe wrote ${windows_files}, the native build "
+                      "${native_files}")
+endif()
+foreach(name IN LISTS native_files)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files
+                  "${WORK_DIR}/native-get/${fs_folder}/${name}"
+                  "${WORK_DIR}/windows-get/${fs_folder}/${name}"
+                  RESULT_VARIABLE differ)
+  if(NOT differ EQUAL 0)
+    message(FATAL_ERROR "${name} that d88get.exe wrote differs from the "
+                        "native build's")
+  endif()
+endforeach()
+# In Japanese, into one folder: the native run writes, d88get.exe replaces
+# with --force, and both say the same.
+file(COPY_FILE "${WORK_DIR}/native-get/${fs_image}"
+     "${WORK_DIR}/japanese/${fs_image}")
+same_in_japanese("d88get's announcements"
+  "${NATIVE_BUILD}/d88get" --force -d "${fs_folder}" "${fs_image}" --
+  "${WINDOWS_D88GET}" --force -d "${fs_folder}" "${fs_image}")
+same_in_japanese("d88get's refusal of an existing file"
+  "${NATIVE_BUILD}/d88get" -d "${fs_folder}" "${fs_image}" README.TXT --
+  "${WINDOWS_D88GET}" -d "${fs_folder}" "${fs_image}" README.TXT)
+message(STATUS
+  "d88cut.exe, d88ls.exe, d88put.exe and d88get.exe match the native build")
