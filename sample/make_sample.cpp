@@ -19,10 +19,16 @@
 // With --2hd, a high-density disk of 1.2 MB: 77 cylinders x 2 heads of 8
 // sectors of 1024 bytes (media type 0x20), except the tracks d88cut cuts
 // from, which hold 16 sectors of 256 bytes.
+//
+// With --fat12, a disk with a FAT file system of its own, to list and read
+// files from: README.TXT (a line of text), the folder GAMES, GAMES/SAVE.DAT
+// (3,000 bytes, byte i being i mod 256) and BROKEN.BIN, whose first
+// cluster the table marks free, so that it cannot be read.
 #include <cstdio>
 #include <cstring>
 
 #include "d88_image_writer.h"
+#include "fs_image_writer.h"
 
 using namespace d88;  // NOLINT(google-build-using-namespace)
 
@@ -82,6 +88,28 @@ d88image::ImageBuilder HighDensity() {
   return image;
 }
 
+d88image::ImageBuilder WithFileSystem() {
+  using d88image::Bytes;
+  using d88image::MakeFsFile;
+  d88image::FsImage disk(d88image::FsKind::kFat12);
+  const char text[] = "This disk was made by make_sample.\r\n";
+  disk.AddFile(MakeFsFile("README.TXT", Bytes(text, text + sizeof text - 1)));
+  disk.AddFolder("GAMES");
+  Bytes save(3000);
+  for (size_t i = 0; i < save.size(); ++i) {
+    save[i] = static_cast<uint8_t>(i & 0xFF);
+  }
+  d88image::FsFile saved = MakeFsFile("SAVE.DAT", save);
+  saved.folder = "GAMES";
+  disk.AddFile(saved);
+  const int broken =
+      disk.AddFile(MakeFsFile("BROKEN.BIN", d88image::FileBytes(2000, 1)));
+  if (broken >= 0) {
+    disk.SetTableEntry(disk.Clusters(broken).front(), 0);
+  }
+  return disk.Builder();
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -95,10 +123,13 @@ int main(int argc, char* argv[]) {
     image = Marked();
   } else if (std::strcmp(kind, "--2hd") == 0) {
     image = HighDensity();
+  } else if (std::strcmp(kind, "--fat12") == 0) {
+    image = WithFileSystem();
   } else {
-    std::fprintf(stderr,
-                 "Usage: %s [--damaged | --marked | --2hd] OUTPUT.d88\n",
-                 argc > 0 && argv[0] != nullptr ? argv[0] : "make_sample");
+    std::fprintf(
+        stderr,
+        "Usage: %s [--damaged | --marked | --2hd | --fat12] OUTPUT.d88\n",
+        argc > 0 && argv[0] != nullptr ? argv[0] : "make_sample");
     return 1;
   }
   const char* path = argv[argc - 1];
