@@ -1,12 +1,13 @@
 // The page's way into the project's own C++, compiled to WebAssembly:
 // d88cut's own cut step, d88put's plan and words, d88ls's facts as JSON,
-// d88ls --dump's rows of bytes, and the files of the disk's own file system. The image the page was given is held
-// here, in memory, and read from there; the files d88cut writes and the
-// edited files d88put reads are in Emscripten's in-memory file system
-// (MEMFS), in the current folder. The page only presents what these
-// compute. `language` is the page's,
-// "en" or "ja": the listing's words are in it (d88ls's own JSON stays English),
-// and disk names that are Shift-JIS text are shown as text.
+// d88ls --dump's rows of bytes, and the files of the disk's own file
+// system. The image the page was given is held here, in memory, and read
+// from there; the files d88cut writes and the edited files d88put reads
+// are in Emscripten's in-memory file system (MEMFS), in the current
+// folder. The page only presents what these compute. `language` is the
+// page's, "en" or "ja": the listing's words are in it (d88ls's own JSON
+// stays English), and disk names that are Shift-JIS text are shown as
+// text.
 #include <emscripten/emscripten.h>
 
 #include <cerrno>
