@@ -241,6 +241,7 @@ void WriteImage(JsonWriter& json, const Words& words, const ImageFacts& image) {
   json.Key("readable").Bool(image.readable);
   if (!image.readable) {
     json.Key("line").String(words.ImageUnreadable(image));
+    json.Key("filesystem").Null();
     json.EndObject();
     return;
   }

@@ -785,6 +785,32 @@ TEST_F(D88LsTest, FileSystems) {
   }
 }
 
+// A name of half-width katakana is text where the output carries UTF-8,
+// and in the JSON (as \u escapes, read back here as UTF-8); elsewhere its
+// bytes past ASCII are \xNN.
+TEST_F(D88LsTest, FileNamesAsText) {
+  d88image::FsImage image(d88image::FsKind::kHuBasic);
+  d88image::FsFile file = d88image::MakeFsFile("X.BIN", Bytes(10, 0x41));
+  file.name = {0xB1, 0xB2};
+  ASSERT_GE(image.AddFile(file), 0);
+  const Bytes disk = image.Build();
+  ASSERT_TRUE(d88image::WriteFile(dir.File("a.d88"), disk));
+  d88test::ProcessStreams utf8;
+  utf8.environment = {"LANG=C.UTF-8"};
+  EXPECT_NE(Run({"d88ls", "a.d88"}, utf8)
+                .out.find("\n  \xEF\xBD\xB1\xEF\xBD\xB2.BIN  binary  10 bytes"),
+            std::string::npos);
+  EXPECT_NE(Run({"d88ls", "a.d88"})
+                .out.find("\n  \\xEF\\xBD\\xB1\\xEF\\xBD\\xB2.BIN  binary"),
+            std::string::npos);
+  const nlohmann::json listed =
+      nlohmann::json::parse(List(disk, true).out)["images"][0]["filesystem"];
+  EXPECT_EQ(listed["files"][0]["name"], "\xEF\xBD\xB1\xEF\xBD\xB2.BIN");
+  EXPECT_EQ(listed["files"][0]["name_decoded"], true);
+  EXPECT_EQ(listed["files"][0]["name_hex"].get<std::string>().substr(0, 4),
+            "b1b2");
+}
+
 // An image without a file system says so, in the text and as null.
 TEST_F(D88LsTest, NoFileSystem) {
   const ProcessResult text = List(d88image::Make2DImage().Build());
