@@ -306,6 +306,11 @@ TrackFacts GatherTrack(D88Reader& reader, int32_t track) {
   return facts;
 }
 
+FileSystemFacts GatherFileSystem(D88Reader& reader) {
+  const DiskFileSystem disk(reader);
+  return FileSystemFacts{disk.Info(), disk.Files()};
+}
+
 ImageFacts GatherImage(D88Reader& reader, int32_t index) {
   ImageFacts image;
   image.index = index;
@@ -326,6 +331,7 @@ ImageFacts GatherImage(D88Reader& reader, int32_t index) {
   CutRunsOn(image);
   NoteEntries(image);
   CheckMedia(image);
+  image.fileSystem = GatherFileSystem(reader);
   return image;
 }
 

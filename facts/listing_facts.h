@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cut_facts.h"
+#include "d88_filesystem.h"
 #include "d88reader/d88_reader.h"
 #include "fact_kind.h"
 
@@ -73,6 +74,14 @@ enum class MediaMismatch {
   kTooManyTracks,  // tracks past the media's last cylinder
 };
 
+// The disk's own file system, as filesystem/ recognised and listed it: its
+// kind and layout, and every file and folder in directory order, damaged
+// ones with their damage. Kind kNone with no files: none recognised.
+struct FileSystemFacts {
+  FileSystemInfo info;
+  std::vector<DiskFile> files;
+};
+
 struct ImageFacts {
   int32_t index = 0;
   // False when the image's header could not be read at selection time.
@@ -98,6 +107,7 @@ struct ImageFacts {
   // records: what a media type mismatch is about.
   int32_t largestTrack = 0;
   int32_t lastTrack = -1;
+  FileSystemFacts fileSystem;
 };
 
 struct ListingFacts {
@@ -111,6 +121,9 @@ struct ListingFacts {
 // Gathers everything about the file open in `reader`, selecting each image
 // in turn; leaves the reader with d88cut's image and sector range selected.
 ListingFacts GatherFacts(D88Reader& reader);
+
+// The file system of the image selected in `reader`.
+FileSystemFacts GatherFileSystem(D88Reader& reader);
 
 // The facts of image `index`, which it leaves selected in `reader`.
 ImageFacts GatherImage(D88Reader& reader, int32_t index);

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cinttypes>
 #include <initializer_list>
+#include <optional>
 
 #include "d88_text.h"
+#include "fs_damage_words.h"
+#include "fs_listing_words.h"
 #include "id_groups.h"
 #include "json_writer.h"
 #include "records.h"
@@ -121,12 +124,124 @@ void WriteTrack(JsonWriter& json, const Words& words, const TrackFacts& track) {
   json.EndObject();
 }
 
+void WriteOptional(JsonWriter& json, const std::optional<uint32_t>& value) {
+  if (value) {
+    json.Int(*value);
+  } else {
+    json.Null();
+  }
+}
+
+// null, or {"kind": the stable word, "text": the sentence, and the
+// numbers the kind names (-1 where it names none)}.
+void WriteDamage(JsonWriter& json, const Words& words, const FileDamage& damage,
+                 FileSystemKind kind) {
+  if (!damage.Damaged()) {
+    json.Null();
+    return;
+  }
+  json.BeginObject();
+  json.Key("kind").String(FileDamageWord(damage.kind));
+  json.Key("text").String(FileDamageText(words, damage, kind));
+  json.Key("cluster").Int(damage.cluster);
+  json.Key("value").Int(damage.value);
+  json.Key("track").Int(damage.track);
+  json.Key("r").Int(damage.r);
+  json.Key("have").Int(damage.have);
+  json.Key("want").Int(damage.want);
+  json.EndObject();
+}
+
+void WriteFile(JsonWriter& json, const Words& words, const DiskFile& file,
+               FileSystemKind kind) {
+  json.BeginObject();
+  json.Key("name").String(file.name);
+  json.Key("base_name").String(file.baseName);
+  json.Key("parent").Int(file.parent);
+  json.Key("name_decoded").Bool(file.nameDecoded);
+  json.Key("name_escaped").Bool(file.nameEscaped);
+  json.Key("name_hex").String(Hex(file.rawName.data(), file.rawName.size()));
+  json.Key("extension_hex")
+      .String(Hex(file.rawExtension.data(), file.rawExtension.size()));
+  json.Key("entry").Int(file.entry);
+  json.Key("directory").Bool(file.isFolder);
+  json.Key("size").Int(file.size);
+  json.Key("size_rule").String(FileSizeRuleWord(file.sizeRule));
+  json.Key("allocated").Int(file.allocated);
+  json.Key("type").String(file.type);
+  json.Key("type_raw").Int(file.typeRaw);
+  json.Key("type_text").String(FileTypeName(words, file.type));
+  json.Key("attributes").BeginArray();
+  for (const char* attribute : file.attributes) {
+    json.String(attribute);
+  }
+  json.EndArray();
+  json.Key("load");
+  WriteOptional(json, file.loadAddress);
+  json.Key("run");
+  WriteOptional(json, file.runAddress);
+  if (file.date) {
+    const FileDate& date = *file.date;
+    json.Key("date").BeginObject();
+    json.Key("year").Int(date.year);
+    json.Key("month").Int(date.month);
+    json.Key("day").Int(date.day);
+    json.Key("hour").Int(date.hour);
+    json.Key("minute").Int(date.minute);
+    json.Key("second").Int(date.second);
+    json.Key("two_digit_year").Bool(date.twoDigitYear);
+    json.Key("text").String(FileDateText(date));
+    json.EndObject();
+  } else {
+    json.Key("date").Null();
+  }
+  json.Key("first_cluster").Int(file.firstCluster);
+  if (file.user >= 0) {
+    json.Key("user").Int(file.user);
+  }
+  json.Key("size_text").String(FileSizeText(words, file));
+  json.Key("line").String(FileLine(words, file));
+  json.Key("damaged");
+  WriteDamage(json, words, file.damage, kind);
+  json.EndObject();
+}
+
+void WriteFileSystem(JsonWriter& json, const Words& words,
+                     const FileSystemFacts& fs) {
+  if (fs.info.kind == FileSystemKind::kNone) {
+    json.Null();
+    return;
+  }
+  const FileSystemInfo& info = fs.info;
+  json.BeginObject();
+  json.Key("kind").String(FileSystemKindWord(info.kind));
+  json.Key("layout").String(info.layout);
+  json.Key("name").String(FileSystemName(words, info));
+  json.Key("heading").String(FileSystemHeading(words, fs));
+  json.Key("sector_size").Int(info.sectorSize);
+  json.Key("sectors_per_cluster").Int(info.sectorsPerCluster);
+  json.Key("clusters").Int(info.clusters);
+  json.Key("free_clusters").Int(info.freeClusters);
+  json.Key("directory_damage").BeginArray();
+  for (const FileDamage& damage : info.directoryDamage) {
+    WriteDamage(json, words, damage, info.kind);
+  }
+  json.EndArray();
+  json.Key("files").BeginArray();
+  for (const DiskFile& file : fs.files) {
+    WriteFile(json, words, file, info.kind);
+  }
+  json.EndArray();
+  json.EndObject();
+}
+
 void WriteImage(JsonWriter& json, const Words& words, const ImageFacts& image) {
   json.BeginObject();
   json.Key("index").Int(image.index);
   json.Key("readable").Bool(image.readable);
   if (!image.readable) {
     json.Key("line").String(words.ImageUnreadable(image));
+    json.Key("filesystem").Null();
     json.EndObject();
     return;
   }
@@ -170,6 +285,10 @@ void WriteImage(JsonWriter& json, const Words& words, const ImageFacts& image) {
     WriteTrack(json, words, track);
   }
   json.EndArray();
+  json.Key("filesystem");
+  WriteFileSystem(json, words, image.fileSystem);
+  json.Key("filesystem_text")
+      .String(FileSystemHeading(words, image.fileSystem));
   json.EndObject();
 }
 

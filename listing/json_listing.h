@@ -20,7 +20,29 @@
 //                                         "marked" (status not ok, or
 //                                         deleted)}, ...],
 //                            "truncated", "unformatted",
-//                            "notes": [{"kind", "text"}]}]}],
+//                            "notes": [{"kind", "text"}]}],
+//                "filesystem": null (none recognised) or
+//                  {"kind" ("hubasic", "n88basic", "fbasic", "fat12",
+//                   "cpm"), "layout", "name" (in words, with the layout),
+//                   "heading", "sector_size", "sectors_per_cluster",
+//                   "clusters", "free_clusters",
+//                   "directory_damage": [damage, ...],
+//                   "files": [{"name" (UTF-8, folders before it as
+//                              "A/B/NAME.EXT"), "base_name", "parent",
+//                              "name_decoded", "name_escaped" (bytes shown
+//                              as \xNN), "name_hex", "extension_hex",
+//                              "entry", "directory" (a folder), "size",
+//                              "size_rule", "allocated", "type",
+//                              "type_raw", "type_text", "attributes",
+//                              "load", "run" (null where not recorded),
+//                              "date" (null or {"year", ..., "second",
+//                              "two_digit_year", "text"}), "first_cluster",
+//                              "user" (CP/M), "size_text", "line",
+//                              "damaged": null or damage}, ...] in
+//                   directory order, a folder's files after it},
+//                  damage being {"kind", "text", "cluster", "value",
+//                  "track", "r", "have", "want"},
+//                "filesystem_text" (the file system's heading line)}],
 //    "trailing_bytes",
 //    "trailing_text" (when bytes follow the last image),
 //    "no_image_text" (when the file holds no complete image),

@@ -20,9 +20,12 @@
 // sectors of 1024 bytes (media type 0x20), except the tracks d88cut cuts
 // from, which hold 16 sectors of 256 bytes.
 //
-// With --filesystem, a 720 KB FAT12 disk for d88get: a folder, names in
-// half-width katakana and in Shift-JIS, and a name Windows keeps for a
-// device.
+// With --filesystem, a 720 KB FAT12 disk for d88get's check on Windows: a
+// folder, names in half-width katakana and in Shift-JIS, and a name Windows
+// keeps for a device. With --fat12, the page's disk with a FAT file system of
+// its own, to list and read files from: README.TXT (a line of text), the folder
+// GAMES, GAMES/SAVE.DAT (3,000 bytes, byte i being i mod 256) and BROKEN.BIN,
+// whose first cluster the table marks free, so that it cannot be read.
 #include <cstdio>
 #include <cstring>
 
@@ -107,6 +110,28 @@ d88image::ImageBuilder FileSystem() {
   return disk.Builder();
 }
 
+d88image::ImageBuilder WithFileSystem() {
+  using d88image::Bytes;
+  using d88image::MakeFsFile;
+  d88image::FsImage disk(d88image::FsKind::kFat12);
+  const char text[] = "This disk was made by make_sample.\r\n";
+  disk.AddFile(MakeFsFile("README.TXT", Bytes(text, text + sizeof text - 1)));
+  disk.AddFolder("GAMES");
+  Bytes save(3000);
+  for (size_t i = 0; i < save.size(); ++i) {
+    save[i] = static_cast<uint8_t>(i & 0xFF);
+  }
+  d88image::FsFile saved = MakeFsFile("SAVE.DAT", save);
+  saved.folder = "GAMES";
+  disk.AddFile(saved);
+  const int broken =
+      disk.AddFile(MakeFsFile("BROKEN.BIN", d88image::FileBytes(2000, 1)));
+  if (broken >= 0) {
+    disk.SetTableEntry(disk.Clusters(broken).front(), 0);
+  }
+  return disk.Builder();
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -122,10 +147,12 @@ int main(int argc, char* argv[]) {
     image = HighDensity();
   } else if (std::strcmp(kind, "--filesystem") == 0) {
     image = FileSystem();
+  } else if (std::strcmp(kind, "--fat12") == 0) {
+    image = WithFileSystem();
   } else {
     std::fprintf(stderr,
-                 "Usage: %s [--damaged | --marked | --2hd | --filesystem] "
-                 "OUTPUT.d88\n",
+                 "Usage: %s [--damaged | --marked | --2hd | --filesystem | "
+                 "--fat12] OUTPUT.d88\n",
                  argc > 0 && argv[0] != nullptr ? argv[0] : "make_sample");
     return 1;
   }

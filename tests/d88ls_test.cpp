@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "d88_image_writer.h"
+#include "fs_image_writer.h"
 #include "run_process.h"
 #include "scratch_dir.h"
 
@@ -62,6 +63,7 @@ TEST_F(D88LsTest, CompleteImage) {
     expected += line;
   }
   expected += "80 tracks; 84 of the 164 table entries are unused\n";
+  expected += "no file system recognised\n";
   expected += kCompleteCuts;
   EXPECT_EQ(result.out, expected);
 }
@@ -98,11 +100,13 @@ TEST_F(D88LsTest, DamagedTracksAndSeveralImages) {
             "  5  3 sectors  C2 H1 R1-2 N1, C2 H1 R3 N2\n"
             "       note: sector sizes differ: N1, N2\n"
             "3 tracks; 161 of the 164 table entries are unused\n"
+            "no file system recognised\n"
             "\n"
             "image 1  \"SECOND\"  media type 0x10 (2DD)  disk size 1728 "
             "bytes\n"
             "163  1 sector  C81 H1 R1 N3\n"
             "1 track; 163 of the 164 table entries are unused\n"
+            "no file system recognised\n"
             "\n"
             "What d88cut does with image 0:\n"
             "  PROG  0 of 96 sectors, not written; stops at track 19, C9 H1 "
@@ -565,6 +569,257 @@ TEST_F(D88LsTest, JsonIsOneValidDocument) {
   EXPECT_EQ(json["images"][0]["tracks"][0]["ids"],
             nlohmann::json({{0, 0, 1, 1}, {0, 0, 2, 1}}));
   EXPECT_EQ(json["images"][1]["name"], "B\"\\");
+}
+
+// The disk's own file system, on a disk of each kind the image writer
+// formats: the text section exactly (name, type, size and what the entry
+// records, a damaged file's reason under it), and the JSON's
+// "filesystem".
+struct FileSystemCase {
+  const char* label;
+  d88image::FsKind kind;
+  // Stores the files (and folders), and damages the disk if the case
+  // wants it.
+  std::function<void(d88image::FsImage&)> make;
+  // From the file system's heading to the line before the cuts.
+  std::string text;
+  const char* word;
+  const char* layout;
+  // Every file's name, in directory order, and which are folders and
+  // which damaged (the damage's word, or "").
+  std::vector<std::string> names;
+  std::vector<bool> folders;
+  std::vector<std::string> damage;
+};
+
+void AddTwo(d88image::FsImage& image, uint8_t binaryType, uint8_t textType) {
+  d88image::FsFile game = d88image::MakeFsFile(
+      "GAME.BIN", d88image::FileBytes(5000, 1), binaryType);
+  game.loadAddress = 0x3000;
+  game.runAddress = 0x3010;
+  ASSERT_GE(image.AddFile(game), 0);
+  ASSERT_GE(image.AddFile(d88image::MakeFsFile(
+                "TEXT.ASC", d88image::FileBytes(300, 2), textType)),
+            0);
+}
+
+void AddFolderAndFile(d88image::FsImage& image) {
+  AddTwo(image, 0x01, 0x01);
+  ASSERT_TRUE(image.AddFolder("GAMES"));
+  d88image::FsFile save =
+      d88image::MakeFsFile("SAVE.DAT", d88image::FileBytes(700, 3), 0x27);
+  save.folder = "GAMES";
+  ASSERT_GE(image.AddFile(save), 0);
+}
+
+const std::string kFatFiles =
+    "  GAME.BIN  file  5000 bytes  1990-05-17 12:34:56, archived\n"
+    "  TEXT.ASC  file  300 bytes  1990-05-17 12:34:56, archived\n"
+    "  GAMES/  folder\n"
+    "  GAMES/SAVE.DAT  file  700 bytes  1990-05-17 12:34:56, read-only, "
+    "hidden,\n"
+    "      system, archived\n";
+
+const std::string kDiskBasicFiles =
+    "  GAME.BIN  binary  5120 bytes\n"
+    "  TEXT.ASC  binary  512 bytes\n";
+
+TEST_F(D88LsTest, FileSystems) {
+  using d88image::FsImage;
+  using d88image::FsKind;
+  const std::vector<std::string> two = {"GAME.BIN", "TEXT.ASC"};
+  const std::vector<std::string> four = {"GAME.BIN", "TEXT.ASC", "GAMES",
+                                         "GAMES/SAVE.DAT"};
+  const FileSystemCase cases[] = {
+      {"Hu-BASIC",
+       FsKind::kHuBasic,
+       [](FsImage& image) { AddTwo(image, 0x01, 0x44); },
+       "file system: X1 Hu-BASIC (2D), 2 entries\n"
+       "  GAME.BIN  binary  5000 bytes  load 0x3000, run 0x3010, 86-03-21 "
+       "12:34:56\n"
+       "  TEXT.ASC  ASCII  512 bytes  86-03-21 12:34:56, read-only\n",
+       "hubasic",
+       "2d",
+       two,
+       {false, false},
+       {"", ""}},
+      // The first cluster of GAME.BIN marked as its last: the recorded
+      // size is more than the chain holds.
+      {"Hu-BASIC damaged",
+       FsKind::kHuBasic,
+       [](FsImage& image) {
+         AddTwo(image, 0x01, 0x44);
+         image.SetTableEntry(image.Clusters(0)[0], 0x8F);
+       },
+       "file system: X1 Hu-BASIC (2D), 2 entries\n"
+       "  GAME.BIN  binary  5000 bytes  load 0x3000, run 0x3010, 86-03-21 "
+       "12:34:56\n"
+       "      damaged: the recorded size of 5000 bytes is more than the 4096 "
+       "bytes its\n"
+       "      allocation holds\n"
+       "  TEXT.ASC  ASCII  512 bytes  86-03-21 12:34:56, read-only\n",
+       "hubasic",
+       "2d",
+       two,
+       {false, false},
+       {"size-beyond-chain", ""}},
+      {"disk BASIC 2D",
+       FsKind::kN88Basic2D,
+       [](FsImage& image) { AddTwo(image, 0x01, 0x01); },
+       "file system: disk BASIC (2D), 2 entries\n" + kDiskBasicFiles,
+       "n88basic",
+       "2d",
+       two,
+       {false, false},
+       {"", ""}},
+      {"disk BASIC 1D",
+       FsKind::kN88Basic1D,
+       [](FsImage& image) { AddTwo(image, 0x01, 0x01); },
+       "file system: disk BASIC (1D), 2 entries\n" + kDiskBasicFiles,
+       "n88basic",
+       "1d",
+       two,
+       {false, false},
+       {"", ""}},
+      {"disk BASIC 2HD",
+       FsKind::kN88Basic2HD,
+       [](FsImage& image) { AddTwo(image, 0x01, 0x01); },
+       "file system: disk BASIC (2HD), 2 entries\n" + kDiskBasicFiles,
+       "n88basic",
+       "2hd",
+       two,
+       {false, false},
+       {"", ""}},
+      {"F-BASIC",
+       FsKind::kFBasic,
+       [](FsImage& image) { AddTwo(image, 2, 1); },
+       "file system: F-BASIC (2D), 2 entries\n"
+       "  GAME  binary  5120 bytes\n"
+       "  TEXT  data  512 bytes\n",
+       "fbasic",
+       "2d",
+       {"GAME", "TEXT"},
+       {false, false},
+       {"", ""}},
+      {"CP/M",
+       FsKind::kCpm,
+       [](FsImage& image) {
+         AddTwo(image, 0x01, 0x01);
+         d88image::FsFile other =
+             d88image::MakeFsFile("OTHER.TXT", d88image::FileBytes(100, 4));
+         other.user = 3;
+         ASSERT_GE(image.AddFile(other), 0);
+       },
+       "file system: CP/M (X1turbo 2D), 3 entries\n"
+       "  GAME.BIN  file  5120 bytes\n"
+       "  TEXT.ASC  file  384 bytes\n"
+       "  OTHER.TXT  file  128 bytes  user 3\n",
+       "cpm",
+       "x1turbo-2d",
+       {"GAME.BIN", "TEXT.ASC", "OTHER.TXT"},
+       {false, false, false},
+       {"", "", ""}},
+      {"FAT12",
+       FsKind::kFat12,
+       AddFolderAndFile,
+       "file system: FAT12 (boot sector parameters), 4 entries\n" + kFatFiles,
+       "fat12",
+       "bpb",
+       four,
+       {false, false, true, false},
+       {"", "", "", ""}},
+      {"FAT12 PC-98",
+       FsKind::kFat12Pc98,
+       AddFolderAndFile,
+       "file system: FAT12 (PC-98 2HD), 4 entries\n" + kFatFiles,
+       "fat12",
+       "pc98-2hd",
+       four,
+       {false, false, true, false},
+       {"", "", "", ""}},
+  };
+  for (const FileSystemCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    FsImage image(c.kind);
+    c.make(image);
+    const Bytes disk = image.Build();
+    const ProcessResult text = List(disk);
+    EXPECT_EQ(text.exitCode, 0);
+    const size_t from = text.out.find("file system: ");
+    const size_t to = text.out.find("\nWhat d88cut does");
+    ASSERT_NE(from, std::string::npos) << text.out;
+    ASSERT_NE(to, std::string::npos);
+    EXPECT_EQ(text.out.substr(from, to - from), c.text);
+
+    const ProcessResult json = List(disk, true);
+    EXPECT_EQ(json.exitCode, 0);
+    const nlohmann::json fs = nlohmann::json::parse(json.out)["images"][0];
+    EXPECT_EQ(fs["filesystem_text"], c.text.substr(0, c.text.find('\n')));
+    const nlohmann::json& listed = fs["filesystem"];
+    EXPECT_EQ(listed["kind"], c.word);
+    EXPECT_EQ(listed["layout"], c.layout);
+    ASSERT_EQ(listed["files"].size(), c.names.size());
+    for (size_t i = 0; i < c.names.size(); ++i) {
+      const nlohmann::json& file = listed["files"][i];
+      EXPECT_EQ(file["name"], c.names[i]);
+      EXPECT_EQ(file["directory"], c.folders[i]) << c.names[i];
+      if (c.damage[i].empty()) {
+        EXPECT_TRUE(file["damaged"].is_null()) << c.names[i];
+      } else {
+        EXPECT_EQ(file["damaged"]["kind"], c.damage[i]);
+        // The sentence the text listing shows, in English.
+        const std::string sentence = file["damaged"]["text"];
+        EXPECT_NE(text.out.find(sentence.substr(0, 40)), std::string::npos)
+            << sentence;
+      }
+    }
+    // Addresses where the format records them, null elsewhere.
+    const nlohmann::json& game = listed["files"][0];
+    if (c.kind == FsKind::kHuBasic) {
+      EXPECT_EQ(game["load"], 0x3000);
+      EXPECT_EQ(game["run"], 0x3010);
+      EXPECT_EQ(game["date"]["text"], "86-03-21 12:34:56");
+    } else {
+      EXPECT_TRUE(game["load"].is_null());
+    }
+  }
+}
+
+// A name of half-width katakana is text where the output carries UTF-8,
+// and in the JSON (as \u escapes, read back here as UTF-8); elsewhere its
+// bytes past ASCII are \xNN.
+TEST_F(D88LsTest, FileNamesAsText) {
+  d88image::FsImage image(d88image::FsKind::kHuBasic);
+  d88image::FsFile file = d88image::MakeFsFile("X.BIN", Bytes(10, 0x41));
+  file.name = {0xB1, 0xB2};
+  ASSERT_GE(image.AddFile(file), 0);
+  const Bytes disk = image.Build();
+  ASSERT_TRUE(d88image::WriteFile(dir.File("a.d88"), disk));
+  d88test::ProcessStreams utf8;
+  utf8.environment = {"LANG=C.UTF-8"};
+  EXPECT_NE(Run({"d88ls", "a.d88"}, utf8)
+                .out.find("\n  \xEF\xBD\xB1\xEF\xBD\xB2.BIN  binary  10 bytes"),
+            std::string::npos);
+  EXPECT_NE(Run({"d88ls", "a.d88"})
+                .out.find("\n  \\xEF\\xBD\\xB1\\xEF\\xBD\\xB2.BIN  binary"),
+            std::string::npos);
+  const nlohmann::json listed =
+      nlohmann::json::parse(List(disk, true).out)["images"][0]["filesystem"];
+  EXPECT_EQ(listed["files"][0]["name"], "\xEF\xBD\xB1\xEF\xBD\xB2.BIN");
+  EXPECT_EQ(listed["files"][0]["name_decoded"], true);
+  EXPECT_EQ(listed["files"][0]["name_hex"].get<std::string>().substr(0, 4),
+            "b1b2");
+}
+
+// An image without a file system says so, in the text and as null.
+TEST_F(D88LsTest, NoFileSystem) {
+  const ProcessResult text = List(d88image::Make2DImage().Build());
+  EXPECT_NE(text.out.find("unused\nno file system recognised\n"),
+            std::string::npos);
+  const ProcessResult json = List(d88image::Make2DImage().Build(), true);
+  const nlohmann::json image = nlohmann::json::parse(json.out)["images"][0];
+  EXPECT_TRUE(image["filesystem"].is_null());
+  EXPECT_EQ(image["filesystem_text"], "no file system recognised");
 }
 
 TEST_F(D88LsTest, CommandLineErrors) {

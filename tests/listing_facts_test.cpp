@@ -153,12 +153,12 @@ TEST_F(ListingFactsTest, ImageThatCannotBeReadAtSelectionIsSaidAndSkipped) {
   EXPECT_TRUE(facts.images[0].readable);
   EXPECT_FALSE(facts.images[1].readable);
   const std::string text = Text(facts);
-  EXPECT_NE(
-      text.find("80 tracks; 84 of the 164 table entries are unused\n\nimage 1: "
-                "cannot be "
-                "read\n\nWhat d88cut does with image 0:\n"
-                "  PROG  96 of 96 sectors, written\n"),
-      std::string::npos)
+  EXPECT_NE(text.find("80 tracks; 84 of the 164 table entries are unused\n"
+                      "no file system recognised\n\nimage 1: "
+                      "cannot be "
+                      "read\n\nWhat d88cut does with image 0:\n"
+                      "  PROG  96 of 96 sectors, written\n"),
+            std::string::npos)
       << text;
 }
 

@@ -50,6 +50,8 @@ class Words {
   }
   // "en" or "ja".
   const char* Language() const { return translator.Code(); }
+  // Names may be shown as text: the output carries UTF-8.
+  bool TextNames() const { return textNames; }
 
   // A disk name as the output shows it: decoded from Shift-JIS where it is
   // valid text and the output carries UTF-8, else EscapeName's bytes.

@@ -1,7 +1,10 @@
 #include "text_listing.h"
 
 #include "d88_text.h"
+#include "fs_damage_words.h"
+#include "fs_listing_words.h"
 #include "id_groups.h"
+#include "text_format.h"
 
 namespace d88 {
 
@@ -11,8 +14,10 @@ namespace {
 constexpr char kTrackIndent[] = "       ";
 // Continuation lines of a cut start under its sector count.
 constexpr char kCutIndent[] = "    ";
-// Notes on an image as a whole.
+// Notes on an image as a whole, and its files' lines.
 constexpr char kImageIndent[] = "  ";
+// Continuation lines of a file, and its damage, start further in.
+constexpr char kFileIndent[] = "      ";
 
 void PrintLines(const std::vector<std::string>& lines, std::FILE* out) {
   for (const std::string& line : lines) {
@@ -59,6 +64,36 @@ std::vector<std::string> CutLines(const Words& words, const CutFacts& cut) {
   return WrapText("  " + text.count + " ", text.rest, kCutIndent, kLineWidth);
 }
 
+std::vector<std::string> FileSystemLines(const Words& words,
+                                         const FileSystemFacts& fs) {
+  std::vector<std::string> lines{FileSystemHeading(words, fs)};
+  for (const FileDamage& damage : fs.info.directoryDamage) {
+    Append(
+        lines,
+        NoteLines(words,
+                  Format(words.Tr("the directory is damaged: %s"),
+                         FileDamageText(words, damage, fs.info.kind).c_str()),
+                  kImageIndent));
+  }
+  for (const DiskFile& file : fs.files) {
+    // Name, type and size stay on the first line; the details wrap.
+    const std::string head = kImageIndent + FileHead(words, file);
+    const std::vector<std::string> details = FileDetails(words, file);
+    if (details.empty()) {
+      lines.push_back(head);
+    } else {
+      Append(lines, WrapList(head + "  ", details, kFileIndent, kLineWidth));
+    }
+    if (file.damage.Damaged()) {
+      Append(lines,
+             WrapText(std::string(kFileIndent) + words.Tr("damaged:") + " ",
+                      FileDamageText(words, file.damage, fs.info.kind),
+                      kFileIndent, kLineWidth));
+    }
+  }
+  return lines;
+}
+
 void PrintText(const Words& words, const ListingFacts& facts, const char* path,
                std::FILE* out) {
   if (facts.images.empty()) {
@@ -83,6 +118,7 @@ void PrintText(const Words& words, const ListingFacts& facts, const char* path,
       PrintLines(TrackLines(words, track), out);
     }
     std::fprintf(out, "%s\n", words.Summary(image).c_str());
+    PrintLines(FileSystemLines(words, image.fileSystem), out);
   }
   if (facts.trailingBytes > 0 && !facts.images.empty()) {
     std::fprintf(out, "\n%s\n",

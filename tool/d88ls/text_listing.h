@@ -1,5 +1,6 @@
-// d88ls's text output: one block per disk image with its tracks' sector IDs
-// and what looks damaged, then what d88cut does with the first image.
+// d88ls's text output: one block per disk image with its tracks' sector IDs,
+// what looks damaged and the files of its own file system, then what d88cut
+// does with the first image.
 #ifndef D88CUT_TOOL_D88LS_TEXT_LISTING_H_
 #define D88CUT_TOOL_D88LS_TEXT_LISTING_H_
 
@@ -24,6 +25,13 @@ std::vector<std::string> TrackLines(const Words& words,
 // The lines for one cut: "  PROG  96 of 96 sectors, written", and where
 // and why the run stops when it stops early, wrapped.
 std::vector<std::string> CutLines(const Words& words, const CutFacts& cut);
+
+// The lines for an image's file system: its heading, then a line for
+// each file and folder, "  NAME  type  size  details", the details wrapped
+// under an indent, and a damaged file's reason below it; or the line
+// saying none was recognised.
+std::vector<std::string> FileSystemLines(const Words& words,
+                                         const FileSystemFacts& fs);
 
 // Prints the whole listing to `out`; `path` names the file when it holds
 // no complete image.

@@ -21,6 +21,7 @@ const putResult = $('put-result');
 const disk = $('disk');
 const cutsPanel = $('cuts');
 const imagesPanel = $('images');
+const diskFilesPanel = $('disk-files');
 const map = $('track-map');
 const details = $('track-details');
 const viewerCaption = $('viewer-caption');
@@ -74,6 +75,7 @@ function word(key, ...values) {
 }
 
 let links = [];
+let diskLinks = [];
 let putLink = null;
 // The requests the worker is answering, by id.
 const pending = new Map();
@@ -90,6 +92,9 @@ let listing = null;
 let dumps = new Map();
 let viewing = null;
 let shownIn = language;
+// The files of each image's own file system that can be read whole, by
+// image index: Map(file index -> {name, bytes}).
+let diskFiles = new Map();
 // The last put: the edited files, those ignored, and d88put's answer.
 let put = null;
 
@@ -243,6 +248,12 @@ function showMessages() {
   messages.replaceChildren(...parts);
 }
 
+// A download keeps exactly its name only when its Blob has a type: without
+// one, Chromium saves "PROG" as "PROG.txt".
+function downloadUrl(bytes) {
+  return URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
+}
+
 function showFiles(files) {
   for (const url of links) URL.revokeObjectURL(url);
   links = [];
@@ -254,7 +265,7 @@ function showFiles(files) {
   const order = (name) => cuts.findIndex((entry) => entry.name === name);
   const sorted = [...files].sort((a, b) => order(a.name) - order(b.name));
   fileList.replaceChildren(...sorted.map((file) => {
-    const url = URL.createObjectURL(new Blob([file.bytes]));
+    const url = downloadUrl(file.bytes);
     links.push(url);
     const link = element('a', fileText(file.name));
     link.href = url;
@@ -531,6 +542,71 @@ function showImages(images) {
   imagesPanel.replaceChildren(...parts, list);
 }
 
+// The files of each image's own file system, as the listing has them: the
+// kind, then a row per file and folder with its name, type and size, and
+// a link that saves the file's bytes under its name, or why it cannot be
+// read.
+function showDiskFiles() {
+  for (const url of diskLinks) URL.revokeObjectURL(url);
+  diskLinks = [];
+  const parts = [element('h3', word('diskFilesHeading'))];
+  for (const entry of listing.images) {
+    if (!entry.readable) continue;
+    const block = element('div', undefined, 'disk-files');
+    block.dataset.image = String(entry.index);
+    block.append(element('p', word('diskFilesOf', entry.index, entry.filesystem_text), 'fs-kind'));
+    if (entry.filesystem && entry.filesystem.files.length > 0) {
+      const readable = diskFiles.get(entry.index) || new Map();
+      const table = element('table', undefined, 'fs-files');
+      const head = element('tr');
+      for (const key of ['columnName', 'columnType', 'columnSize', 'columnFile']) {
+        const cell = element('th', word(key));
+        cell.scope = 'col';
+        head.append(cell);
+      }
+      table.append(element('thead'), element('tbody'));
+      table.tHead.append(head);
+      entry.filesystem.files.forEach((file, index) => {
+        const row = element('tr');
+        row.dataset.file = file.name;
+        const name = element('td', file.directory ? `${file.name}/` : file.name, 'fs-name');
+        const size = element('td', file.directory ? '' : file.size_text, 'fs-size');
+        const action = element('td');
+        const saved = readable.get(index);
+        if (file.damaged) {
+          row.classList.add('damaged');
+          action.append(element('span', word('fileDamaged', file.damaged.text), 'error'));
+        } else if (saved) {
+          const url = downloadUrl(saved.bytes);
+          diskLinks.push(url);
+          const link = element('a', saved.name);
+          link.href = url;
+          link.download = saved.name;
+          link.setAttribute('aria-label', word('saveFile', file.name));
+          action.append(link);
+        }
+        row.append(name, element('td', file.type_text), size, action);
+        table.tBodies[0].append(row);
+      });
+      block.append(table);
+    }
+    parts.push(block);
+  }
+  diskFilesPanel.replaceChildren(...parts);
+}
+
+// Reads, once per image chosen, the files of every image that has a file
+// system; the bytes do not depend on the language.
+async function readDiskFiles(listed) {
+  const read = new Map();
+  for (const entry of listed ? listed.images : []) {
+    if (!entry.readable || !entry.filesystem) continue;
+    const answer = await ask({ type: 'diskFiles', image: entry.index });
+    read.set(entry.index, new Map(answer.files.map((file) => [file.index, file])));
+  }
+  return read;
+}
+
 function clearViewer() {
   viewing = null;
   viewerCaption.textContent = word('viewerHint');
@@ -580,6 +656,7 @@ function showDisk(listingJson) {
     const first = listing.images[0];
     showCuts(first);
     showImages(listing.images);
+    showDiskFiles();
     const shown = details.dataset.track;
     showMap(first, shown === undefined ? undefined : Number(shown));
   }
@@ -631,8 +708,11 @@ async function start(file) {
     shownIn = language;
     const result = await ask({ type: 'cut', name: file.name, bytes: data, language: shownIn }, [data]);
     image = { name: file.name, result };
+    diskFiles = new Map();
     showCut(result, result.cuts);
-    showDisk((await ask({ type: 'listing', language: shownIn })).listing);
+    const listingJson = (await ask({ type: 'listing', language: shownIn })).listing;
+    diskFiles = await readDiskFiles(listingJson ? JSON.parse(listingJson) : null);
+    showDisk(listingJson);
     // The language was switched while the image was cut.
     await listAgain();
     setState('done');
@@ -715,7 +795,7 @@ async function runPut() {
     if (request !== put) return;
   } while (asked !== language && !request.failure);
   if (putLink) URL.revokeObjectURL(putLink);
-  putLink = answer && answer.image ? URL.createObjectURL(new Blob([answer.image])) : null;
+  putLink = answer && answer.image ? downloadUrl(answer.image) : null;
   request.answer = answer;
   request.language = asked;
   showPut();

@@ -3,7 +3,7 @@
 // handed to the C++, which keeps it in its memory, and d88cut's own cut
 // step run into a fresh in-memory folder, with what d88ls says of its cuts;
 // then, on request, d88ls's whole listing as JSON, a track's records or a
-// written file as rows of bytes, and d88put's plan run with edited files.
+// written file as rows of bytes, the files of the disk's own file system, and d88put's plan run with edited files.
 // The listing's words, and d88put's, are in the language the request names.
 //
 // A classic worker: served, it loads d88cut.js beside it, which fetches
@@ -114,6 +114,21 @@ function file(module, data) {
   return { answer: JSON.parse(json), transfer: [] };
 }
 
+// The files of image `data.image`'s own file system that can be read
+// whole: their names to save them under and their bytes, as the C++ read
+// them.
+function diskFiles(module, data) {
+  const listed = JSON.parse(module.ccall('D88DiskFilesJson', 'string', ['number'], [data.image]));
+  // Read after the call, which may have grown the memory.
+  const at = module.ccall('D88DiskFilesBuffer', 'number', [], []);
+  const files = listed.files.map((entry) => ({
+    index: entry.index,
+    name: entry.save_name,
+    bytes: module.HEAPU8.slice(at + entry.offset, at + entry.offset + entry.size),
+  }));
+  return { answer: { files }, transfer: files.map((entry) => entry.bytes.buffer) };
+}
+
 // d88put's plan in a folder of its own that holds the edited files (named
 // as d88cut names them), on the image the cut kept; its words name the
 // image as the user knows it. The new image goes to another folder.
@@ -146,7 +161,9 @@ function put(module, data) {
   }
 }
 
-const handlers = { cut, cuts, listing, track, file, put };
+const handlers = {
+  cut, cuts, listing, track, file, diskFiles, put,
+};
 
 onmessage = async ({ data }) => {
   try {

@@ -201,12 +201,20 @@ async function cut(page, file) {
   await page.waitForSelector('body[data-state="done"]');
 }
 
+// Every download is saved under exactly the name its link gives (a Blob
+// without a type would have ".txt" added): the name the browser suggests,
+// and the file it saves under that name, which holds what is returned.
 async function downloadFrom(page, selector) {
+  const name = await page.getAttribute(selector, 'download');
   const [saved] = await Promise.all([
     page.waitForEvent('download'),
     page.click(selector),
   ]);
-  return fs.readFileSync(await saved.path());
+  assert.equal(saved.suggestedFilename(), name, `${selector} is saved under another name`);
+  const folder = fs.mkdtempSync(path.join(scratch, 'saved-'));
+  await saved.saveAs(path.join(folder, saved.suggestedFilename()));
+  assert.deepEqual(fs.readdirSync(folder), [name]);
+  return fs.readFileSync(path.join(folder, name));
 }
 
 const download = (page, name) => downloadFrom(page, `a[download="${name}"]`);
@@ -547,6 +555,64 @@ test('what cannot be read or run reaches the page as plain words, never "working
   }
 });
 
+// The files of the disk's own file system, as make_sample --fat12 stores
+// them: a row each with d88ls's name, type and size, the damaged one with
+// d88ls's reason and no link, the others saved under their own names with
+// the bytes stored; served and as the single file, in both languages.
+const diskFileRows = (page) => page.$$eval('#disk-files tbody tr', (rows) => rows.map((row) => ({
+  cells: [...row.cells].map((cell) => cell.textContent),
+  damaged: row.classList.contains('damaged'),
+  link: row.querySelector('a[download]') ? row.querySelector('a[download]').download : null,
+})));
+
+test('the disk\'s own files are listed, and each is saved under its name with its bytes', async () => {
+  const disk = makeSample('files.d88', '--fat12');
+  const listed = nativeListing(disk).images[0];
+  assert.equal(listed.filesystem.kind, 'fat12');
+  const stored = {
+    'README.TXT': Buffer.from('This disk was made by make_sample.\r\n'),
+    'SAVE.DAT': Buffer.from(Array.from({ length: 3000 }, (_, i) => i & 0xff)),
+  };
+  const directory = fs.mkdtempSync(path.join(scratch, 'files-'));
+  const copy = path.join(directory, 'd88cut.html');
+  fs.copyFileSync(singleFile, copy);
+  for (const url of [`${origin}/`, pathToFileURL(copy).href]) {
+    const { page, context, outside, errors } = await openPage({ url });
+    await cut(page, disk);
+    assert.ok((await page.textContent('#disk-files .fs-kind')).includes(listed.filesystem_text));
+    assert.deepEqual(await diskFileRows(page), [
+      { cells: ['README.TXT', 'file', '36 bytes', 'README.TXT'], damaged: false, link: 'README.TXT' },
+      { cells: ['GAMES/', 'folder', '', ''], damaged: false, link: null },
+      { cells: ['GAMES/SAVE.DAT', 'file', '3000 bytes', 'SAVE.DAT'], damaged: false, link: 'SAVE.DAT' },
+      { cells: ['BROKEN.BIN', 'file', '2000 bytes', `Damaged: ${listed.filesystem.files[3].damaged.text}`], damaged: true, link: null },
+    ]);
+    for (const [name, bytes] of Object.entries(stored)) {
+      assert.ok((await download(page, name)).equals(bytes), name);
+    }
+
+    // In Japanese, the listing's words as the native d88ls says them.
+    await switchTo(page, 'ja');
+    const rows = await diskFileRows(page);
+    assert.deepEqual(rows.map((row) => row.cells.slice(1, 3)),
+      [['ファイル', '36 バイト'], ['フォルダー', ''], ['ファイル', '3000 バイト'], ['ファイル', '2000 バイト']]);
+    const japanese = nativeText([disk], { ...process.env, LC_ALL: 'C.UTF-8', LANGUAGE: 'ja' });
+    assert.match(rows[3].cells[3], /^破損: /);
+    assert.ok(japanese.includes(squeezed(rows[3].cells[3].replace(/^破損: /, ''))), rows[3].cells[3]);
+    assert.ok(japanese.includes(squeezed(await page.textContent('#disk-files .fs-kind')).replace(/^イメージ0:/, '')));
+    assert.ok((await download(page, 'SAVE.DAT')).equals(stored['SAVE.DAT']));
+    assert.deepEqual(outside, []);
+    assert.deepEqual(errors, []);
+    await context.close();
+  }
+
+  // A disk without one says so, and lists nothing.
+  const { page, context } = await openPage();
+  await cut(page, makeSample('nofs.d88'));
+  assert.equal(await page.textContent('#disk-files .fs-kind'), 'Image 0: no file system recognised');
+  assert.equal(await page.$('#disk-files table'), null);
+  await context.close();
+});
+
 test('d88cut.html alone, opened from the disk, cuts the same files and asks for nothing', async () => {
   const directory = fs.mkdtempSync(path.join(scratch, 'single-'));
   const copy = path.join(directory, 'd88cut.html');
@@ -561,6 +627,12 @@ test('d88cut.html alone, opened from the disk, cuts the same files and asks for 
   await page.click('#track-map [data-track="21"]');
   await showSector(page, 8);
   assert.deepEqual(await viewerRows(page), hexdumpRows(recordBytes(damaged, listing, 21, 8)));
+
+  // A put's image is saved under the image's own name here too.
+  const sample = makeSample('single-put.d88');
+  await cut(page, sample);
+  assert.equal(await putInPage(page, { PROG: await download(page, 'PROG') }), 'put');
+  assert.ok((await downloadFrom(page, '#put-image')).equals(fs.readFileSync(sample)));
   assert.deepEqual(outside, []);
   assert.ok(requests.every((url) => /^(file|data|blob):/.test(url)), requests.join('\n'));
   assert.deepEqual(errors, []);

@@ -1,12 +1,13 @@
 // The page's way into the project's own C++, compiled to WebAssembly:
 // d88cut's own cut step, d88put's plan and words, d88ls's facts as JSON,
-// and d88ls --dump's rows of bytes. The image the page was given is held
-// here, in memory, and read from there; the files d88cut writes and the
-// edited files d88put reads are in Emscripten's in-memory file system
-// (MEMFS), in the current folder. The page only presents what these
-// compute. `language` is the page's,
-// "en" or "ja": the listing's words are in it (d88ls's own JSON stays English),
-// and disk names that are Shift-JIS text are shown as text.
+// d88ls --dump's rows of bytes, and the files of the disk's own file
+// system. The image the page was given is held here, in memory, and read
+// from there; the files d88cut writes and the edited files d88put reads
+// are in Emscripten's in-memory file system (MEMFS), in the current
+// folder. The page only presents what these compute. `language` is the
+// page's, "en" or "ja": the listing's words are in it (d88ls's own JSON
+// stays English), and disk names that are Shift-JIS text are shown as
+// text.
 #include <emscripten/emscripten.h>
 
 #include <cerrno>
@@ -19,6 +20,7 @@
 
 #include "cut_file.h"
 #include "cut_table.h"
+#include "d88_filesystem.h"
 #include "d88_text.h"
 #include "d88reader/d88_reader.h"
 #include "dump_words.h"
@@ -45,6 +47,30 @@ D88Reader reader;
 std::vector<uint8_t> image;
 
 bool OpenImage() { return reader.OpenMemory(image.data(), image.size()); }
+
+// The bytes of the disk's own files D88DiskFilesJson read last, one after
+// another.
+std::vector<uint8_t> diskFileBytes;
+
+// The name a file of the disk is saved under: its own name without the
+// folders it is in, with what no host file name may hold (a path
+// separator, a character Windows refuses, a control character) as '_',
+// and never empty, "." or "..". The text stays UTF-8.
+std::string SaveName(const std::string& baseName) {
+  std::string name;
+  for (const char character : baseName) {
+    const auto byte = static_cast<unsigned char>(character);
+    const bool refused = byte < 0x20 || byte == 0x7F ||
+                         std::strchr("\\/:*?\"<>|", character) != nullptr;
+    name += refused ? '_' : character;
+  }
+  // Windows drops trailing dots and spaces; a name of dots alone names a
+  // folder.
+  while (!name.empty() && (name.back() == '.' || name.back() == ' ')) {
+    name.back() = '_';
+  }
+  return name.empty() ? "file" : name;
+}
 
 // The bytes of the file at `path`, all of them; false when it cannot be
 // read, with errno saying why.
@@ -189,6 +215,48 @@ EMSCRIPTEN_KEEPALIVE const char* D88ListJson(const char* language) {
     reader.Open(nullptr);
   }
   return answer.c_str();
+}
+
+// The files of image `imageIndex`'s own file system that can be read
+// whole, read as d88get reads them:
+//   {"files": [{"index" (in the listing's "files"), "save_name",
+//               "offset", "size"}, ...]}
+// in directory order, their bytes at `offset` in D88DiskFilesBuffer().
+// Folders and damaged files are left out; no files when the image cannot
+// be opened or has no file system. Valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* D88DiskFilesJson(int32_t imageIndex) {
+  diskFileBytes.clear();
+  JsonWriter json;
+  json.BeginObject();
+  json.Key("files").BeginArray();
+  if (OpenImage() && reader.SelectImage(imageIndex)) {
+    DiskFileSystem disk(reader);
+    std::vector<uint8_t> bytes;
+    for (size_t i = 0; i < disk.Files().size(); ++i) {
+      const DiskFile& file = disk.Files()[i];
+      if (file.isFolder || file.damage.Damaged() ||
+          disk.ReadFile(i, bytes).Damaged()) {
+        continue;
+      }
+      json.BeginObject();
+      json.Key("index").Int(static_cast<int64_t>(i));
+      json.Key("save_name").String(SaveName(file.baseName));
+      json.Key("offset").Int(static_cast<int64_t>(diskFileBytes.size()));
+      json.Key("size").Int(static_cast<int64_t>(bytes.size()));
+      json.EndObject();
+      diskFileBytes.insert(diskFileBytes.end(), bytes.begin(), bytes.end());
+    }
+  }
+  reader.Open(nullptr);
+  json.EndArray();
+  json.EndObject();
+  return Answer(json);
+}
+
+// Where the bytes D88DiskFilesJson read are; valid until the next call
+// of it.
+EMSCRIPTEN_KEEPALIVE const uint8_t* D88DiskFilesBuffer() {
+  return diskFileBytes.data();
 }
 
 // What D88ListJson says of d88cut's cuts alone, {"cuts": [...]}: quick to

@@ -104,6 +104,20 @@ constexpr PageWord kPageWords[] = {
     {"tracks", N_("Tracks")},
     {"notes", N_("Notes")},
 
+    {"diskFilesHeading", N_("Files on the disk")},
+    // TRANSLATORS: the image's index, and the listing's line on its file
+    // system ("file system: FAT12 (PC-98 2HD), 4 entries", or "no file
+    // system recognised").
+    {"diskFilesOf", N_("Image %d: %s")},
+    {"columnName", N_("Name")},
+    {"columnType", N_("Type")},
+    {"columnSize", N_("Size")},
+    {"columnFile", N_("Save")},
+    // TRANSLATORS: %s says why the file cannot be read, in the listing's
+    // words.
+    {"fileDamaged", N_("Damaged: %s")},
+    {"saveFile", N_("Save %s")},
+
     {"mapHeading", N_("Track map of image %d")},
     {"mapHelp",
      N_("One cell per track index; each row is one head over a run of "
