@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "d88_text.h"
-#include "fs_damage_words.h"
+#include "fs_words.h"
 #include "fs_listing_words.h"
 #include "id_groups.h"
 #include "json_writer.h"
@@ -142,7 +142,7 @@ void WriteDamage(JsonWriter& json, const Words& words, const FileDamage& damage,
   }
   json.BeginObject();
   json.Key("kind").String(FileDamageWord(damage.kind));
-  json.Key("text").String(FileDamageText(words, damage, kind));
+  json.Key("text").String(DamageText(words, damage, kind));
   json.Key("cluster").Int(damage.cluster);
   json.Key("value").Int(damage.value);
   json.Key("track").Int(damage.track);

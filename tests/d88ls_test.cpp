@@ -654,9 +654,8 @@ TEST_F(D88LsTest, FileSystems) {
        "file system: X1 Hu-BASIC (2D), 2 entries\n"
        "  GAME.BIN  binary  5000 bytes  load 0x3000, run 0x3010, 86-03-21 "
        "12:34:56\n"
-       "      damaged: the recorded size of 5000 bytes is more than the 4096 "
-       "bytes its\n"
-       "      allocation holds\n"
+       "      damaged: the directory records 5000 bytes, but its allocation "
+       "holds 4096\n"
        "  TEXT.ASC  ASCII  512 bytes  86-03-21 12:34:56, read-only\n",
        "hubasic",
        "2d",

@@ -1,7 +1,7 @@
 #include "text_listing.h"
 
 #include "d88_text.h"
-#include "fs_damage_words.h"
+#include "fs_words.h"
 #include "fs_listing_words.h"
 #include "id_groups.h"
 #include "text_format.h"
@@ -72,7 +72,7 @@ std::vector<std::string> FileSystemLines(const Words& words,
         lines,
         NoteLines(words,
                   Format(words.Tr("the directory is damaged: %s"),
-                         FileDamageText(words, damage, fs.info.kind).c_str()),
+                         DamageText(words, damage, fs.info.kind).c_str()),
                   kImageIndent));
   }
   for (const DiskFile& file : fs.files) {
@@ -87,7 +87,7 @@ std::vector<std::string> FileSystemLines(const Words& words,
     if (file.damage.Damaged()) {
       Append(lines,
              WrapText(std::string(kFileIndent) + words.Tr("damaged:") + " ",
-                      FileDamageText(words, file.damage, fs.info.kind),
+                      DamageText(words, file.damage, fs.info.kind),
                       kFileIndent, kLineWidth));
     }
   }
