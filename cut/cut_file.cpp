@@ -38,7 +38,7 @@ char tempPath[kOutputPathSize + kMaxNameInTemp];
 // ".NAME.XXXXXX" for the file NAME. The exclusive create makes a taken name
 // harmless, another is tried; the letters need only make that unlikely.
 // Sets `outFile` and `tempPath`. 0, or an errno value.
-int CreateTemp(const char* path) {
+int CreateTemp(const char* path, bool replaces) {
   static constexpr char kLetters[] =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   static uint64_t counter = 0;
@@ -68,7 +68,7 @@ int CreateTemp(const char* path) {
       name[i] = kLetters[bits % (sizeof kLetters - 1)];
     }
     name[6] = '\0';
-    outFile = CreateNewFile(tempPath);
+    outFile = CreateNewFile(tempPath, replaces);
     if (outFile != nullptr) return 0;
     if (errno != EEXIST) return errno;
   }
@@ -91,30 +91,55 @@ int WriteAndClose(const uint8_t* bytes, size_t size) {
   return error != 0 ? error : EIO;
 }
 
+// Writes the file `name` where it is, as a plain fopen would.
+int WriteInPlace(const char* name, const uint8_t* bytes, size_t size) {
+  outFile = std::fopen(name, "wb");
+  return outFile == nullptr ? errno : WriteAndClose(bytes, size);
+}
+
 // Gives the file `name` these `size` bytes. A regular file, or a new one,
 // is written whole to a temporary file beside it, which only then is
 // renamed over it: a failure (a full disk, a file size limit) leaves the
-// old file as it was and no temporary file. 0, or an errno value.
+// old file as it was and no temporary file. The replacement keeps the old
+// file's mode, and its owner and group where this process may give them.
+// 0, or an errno value.
 int WriteOutputFile(const char* name, const uint8_t* bytes, size_t size) {
   int error = FindOutputTarget(name, target);
   if (error != 0) return error;
   if (target.exists && !target.regular) {
     // A device or a pipe has no contents a failure could destroy, and
     // cannot be renamed over; a folder fails to open, as before.
-    outFile = std::fopen(name, "wb");
-    return outFile == nullptr ? errno : WriteAndClose(bytes, size);
+    return WriteInPlace(name, bytes, size);
   }
   // A file that cannot be written is not replaced either.
   if (target.exists) {
     error = CheckTargetWritable(target);
     if (error != 0) return error;
   }
-  error = CreateTemp(target.path);
+  // A file with other names (hard links) is written where it is, so that
+  // every name holds the new bytes, as before: a new file would split them.
+  if (target.exists && target.links > 1) {
+    return WriteInPlace(target.path, bytes, size);
+  }
+  error = CreateTemp(target.path, target.exists);
+  if ((error == EACCES || error == EROFS || error == EPERM) && target.exists) {
+    // The folder takes no new file, but the file itself may be written:
+    // written in place, as before, since nothing else can give it the bytes.
+    return WriteInPlace(target.path, bytes, size);
+  }
   if (error != 0) return error;
   // The bytes are all in memory: one write, and no buffer to set up.
   std::setvbuf(outFile, nullptr, _IONBF, 0);
+  if (target.exists) {
+    error = KeepTargetAttributes(outFile, target);
+    if (error != 0) {
+      std::fclose(outFile);
+      outFile = nullptr;
+      std::remove(tempPath);
+      return error;
+    }
+  }
   error = WriteAndClose(bytes, size);
-  if (error == 0 && target.exists) error = KeepTargetMode(tempPath, target);
   if (error == 0) error = RenameOver(tempPath, target.path);
   if (error != 0) std::remove(tempPath);
   return error;

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <windows.h>
 #else
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -60,6 +61,9 @@ int FindOutputTarget(const char* name, OutputTarget& target) {
   target.exists = true;
   target.regular = (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
   target.mode = (attributes & FILE_ATTRIBUTE_READONLY) != 0 ? 0444u : 0666u;
+  target.links = 1;
+  target.owner = -1;
+  target.group = -1;
   return 0;
 }
 
@@ -69,7 +73,7 @@ int CheckTargetWritable(const OutputTarget& target) {
 
 // The new file takes the permissions its folder passes on, as a file the
 // program created would.
-int KeepTargetMode(const char*, const OutputTarget&) { return 0; }
+int KeepTargetAttributes(std::FILE*, const OutputTarget&) { return 0; }
 
 int RenameOver(const char* temp, const char* target) {
   // The C library's rename refuses a target that exists.
@@ -98,7 +102,7 @@ uint64_t TempNameSeed() {
 
 // The C library here takes fopen's "x" as nothing and would truncate a file
 // that exists: the exclusive create is asked of the lower level.
-std::FILE* CreateNewFile(const char* path) {
+std::FILE* CreateNewFile(const char* path, bool /*replaces*/) {
   const int fd = _open(path, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY,
                        _S_IREAD | _S_IWRITE);
   if (fd < 0) return nullptr;
@@ -121,6 +125,11 @@ namespace {
 // Links followed before giving up, as many as Linux itself follows.
 constexpr int kMaxLinks = 40;
 
+// This process's user and group, asked once.
+bool knowOwnIds = false;
+uid_t ownUser = 0;
+gid_t ownGroup = 0;
+
 }  // namespace
 
 // Follows `name` through symbolic links, relative or absolute, to the file
@@ -140,6 +149,9 @@ int FindOutputTarget(const char* name, OutputTarget& target) {
       target.exists = true;
       target.regular = S_ISREG(info.st_mode);
       target.mode = static_cast<unsigned>(info.st_mode & 07777);
+      target.links = static_cast<unsigned>(info.st_nlink);
+      target.owner = info.st_uid;
+      target.group = info.st_gid;
       return 0;
     }
     char link[kOutputPathSize];
@@ -157,8 +169,26 @@ int CheckTargetWritable(const OutputTarget& target) {
   return access(target.path, W_OK) == 0 ? 0 : errno;
 }
 
-int KeepTargetMode(const char* temp, const OutputTarget& target) {
-  return chmod(temp, static_cast<mode_t>(target.mode)) == 0 ? 0 : errno;
+int KeepTargetAttributes(std::FILE* temp, const OutputTarget& target) {
+  const int fd = fileno(temp);
+  // The owner and group first: giving a file away may clear its set-id
+  // bits, which the mode then puts back. Only what differs from this
+  // process's own is asked for, and what it may not give (another owner,
+  // as anyone but root) is left as it is, as a copy made by hand would.
+  if (!knowOwnIds) {
+    ownUser = geteuid();
+    ownGroup = getegid();
+    knowOwnIds = true;
+  }
+  if (static_cast<uid_t>(target.owner) != ownUser ||
+      static_cast<gid_t>(target.group) != ownGroup) {
+    if (fchown(fd, static_cast<uid_t>(target.owner),
+               static_cast<gid_t>(target.group)) != 0) {
+      (void)fchown(fd, static_cast<uid_t>(-1),
+                   static_cast<gid_t>(target.group));
+    }
+  }
+  return fchmod(fd, static_cast<mode_t>(target.mode)) == 0 ? 0 : errno;
 }
 
 int RenameOver(const char* temp, const char* target) {
@@ -172,8 +202,24 @@ uint64_t TempNameSeed() {
                                                   << 30;
 }
 
-// "x": C11 and C++17's exclusive create, O_EXCL.
-std::FILE* CreateNewFile(const char* path) { return std::fopen(path, "wbx"); }
+std::FILE* CreateNewFile(const char* path, bool replaces) {
+  if (!replaces) {
+    // "x": C11 and C++17's exclusive create, O_EXCL.
+    return std::fopen(path, "wbx");
+  }
+  // Only its owner may read the copy until it has the bits of the file it
+  // replaces, which may keep others out.
+  const int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return nullptr;
+  std::FILE* file = fdopen(fd, "wb");
+  if (file == nullptr) {
+    const int error = errno;
+    close(fd);
+    unlink(path);
+    errno = error;
+  }
+  return file;
+}
 
 void IgnoreFileSizeSignal() { std::signal(SIGXFSZ, SIG_IGN); }
 

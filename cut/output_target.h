@@ -23,6 +23,11 @@ struct OutputTarget {
   bool regular;
   // Its permission bits, when it exists (POSIX).
   unsigned mode;
+  // Its names (hard links) and its owner and group, when it exists (POSIX;
+  // one name and -1 elsewhere).
+  unsigned links;
+  long long owner;
+  long long group;
 };
 
 // The length of the folder part of `path`, its last separator included; 0
@@ -36,9 +41,10 @@ int FindOutputTarget(const char* name, OutputTarget& target);
 // need; otherwise the errno value that opening would give (EACCES, EROFS).
 int CheckTargetWritable(const OutputTarget& target);
 
-// Gives the file `temp` the permission bits of the existing target, so that
-// replacing a file keeps its mode. 0, or an errno value.
-int KeepTargetMode(const char* temp, const OutputTarget& target);
+// Gives the open file `temp`, which is to replace the existing target, the
+// target's permission bits, and its owner and group where this process may
+// give them, so that replacing a file keeps them. 0, or an errno value.
+int KeepTargetAttributes(std::FILE* temp, const OutputTarget& target);
 
 // Renames `temp` over `target` in one step, replacing the file there.
 // 0, or an errno value.
@@ -50,9 +56,10 @@ int RenameOver(const char* temp, const char* target);
 uint64_t TempNameSeed();
 
 // Creates the file `path`, which must not exist yet, for binary writing:
-// null with errno EEXIST when it does. A new file gets the usual permission
-// bits (0666 less the umask on POSIX).
-std::FILE* CreateNewFile(const char* path);
+// null with errno EEXIST when it does. A file that is to replace another
+// starts readable by its owner alone (POSIX), until it is given the other's
+// bits; any other gets the usual ones (0666 less the umask on POSIX).
+std::FILE* CreateNewFile(const char* path, bool replaces);
 
 // POSIX: a write past the file size limit fails with EFBIG, as any failed
 // write does, instead of ending the process with SIGXFSZ.

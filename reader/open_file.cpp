@@ -50,8 +50,9 @@ std::FILE* OpenImageFile(const char* path) {
 #else
   // Opening a named pipe for reading waits for a writer, however long that
   // takes; with O_NONBLOCK it returns at once, and fstat then says what the
-  // path is. The flag stays: on a regular file it changes nothing, since
-  // reading a file on disk never waits in a way it could skip.
+  // path is. A regular file then loses the flag again: some network and
+  // user-space file systems honour it, and a read could come back empty
+  // handed (EAGAIN), which would pass for a failure to read.
   const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     return nullptr;
@@ -62,6 +63,9 @@ std::FILE* OpenImageFile(const char* path) {
     error = errno;
   } else if (!S_ISREG(status.st_mode)) {
     error = NotRegular(status.st_mode);
+  } else if (fcntl(fd, F_SETFL, 0) != 0) {
+    // F_SETFL sets the status flags alone; O_NONBLOCK is the only one set.
+    error = errno;
   } else {
     file = fdopen(fd, "rb");
     if (file == nullptr) {

@@ -123,18 +123,19 @@ TEST(ReaderSystemCallsTest, EachWalkAndEachWindowCostsItsCallsAndNoMore) {
     Calls calls;
   };
   // Open: the open (not counted: it returns the descriptor), an fstat that
-  // tells a regular file from a pipe, a device or a folder, and the
-  // stream's fcntl; then a seek and a read for the image's header and one
-  // for the end of the file. SelectImage: a seek and a read. Then every window
-  // filled at a new place costs a seek and a read, and every window a walk or a
-  // copy moves on to by reading on from the last one's end, a read.
+  // tells a regular file from a pipe, a device or a folder, an fcntl that
+  // takes back the flag the open used not to wait, and the stream's own
+  // fcntl; then a seek and a read for the image's header and one for the
+  // end of the file. SelectImage: a seek and a read. Then every window
+  // filled at a new place costs a seek and a read, and every window a walk
+  // or a copy moves on to by reading on from the last one's end, a read.
   const Case cases[] = {
       // The cut tracks lie in two windows: one from track 19 on, for PROG
       // and PROG2, and one from track 44 on, for MUSIC.
       {"the sample",
        d88image::Make2DImage().Build(),
        {{"newfstatat", 1},
-        {"fcntl", 1},
+        {"fcntl", 2},
         {"lseek", 5},
         {"read", 5},
         {"close", 1}}},
@@ -147,7 +148,7 @@ TEST(ReaderSystemCallsTest, EachWalkAndEachWindowCostsItsCallsAndNoMore) {
       {"a chain four windows long",
        Chain(),
        {{"newfstatat", 1},
-        {"fcntl", 1},
+        {"fcntl", 2},
         {"lseek", 4},
         {"read", 9},
         {"close", 1}}},
@@ -158,7 +159,7 @@ TEST(ReaderSystemCallsTest, EachWalkAndEachWindowCostsItsCallsAndNoMore) {
       {"a track longer than the window",
        LongTrack(),
        {{"newfstatat", 1},
-        {"fcntl", 1},
+        {"fcntl", 2},
         {"lseek", 6},
         {"read", 8},
         {"close", 1}}},
@@ -168,7 +169,7 @@ TEST(ReaderSystemCallsTest, EachWalkAndEachWindowCostsItsCallsAndNoMore) {
       {"a long tail after the sectors",
        LongTail(),
        {{"newfstatat", 1},
-        {"fcntl", 1},
+        {"fcntl", 2},
         {"lseek", 6},
         {"read", 6},
         {"close", 1}}},

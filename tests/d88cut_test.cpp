@@ -308,7 +308,8 @@ TEST_F(D88CutTest, OutputFailuresAreReportedAndTheOtherCutsGoOn) {
 // A cut that fails part way, before its file is whole, leaves the file it
 // would have replaced exactly as it was (a user's edited PROG, say) and no
 // temporary file; the message and the exit code are those of any write
-// that fails, and the other cuts go on.
+// that fails, and the other cuts go on. A folder that takes no new file
+// still lets the files in it be written, in place, as before.
 TEST_F(D88CutTest, AFailedWriteKeepsTheOldFile) {
   namespace fs = std::filesystem;
   struct Case {
@@ -341,13 +342,23 @@ TEST_F(D88CutTest, AFailedWriteKeepsTheOldFile) {
        },
        {"PROG", "PROG2"},
        "File too large"},
-      {"a read-only folder",
-       true,
+      {"a read-only folder, no old files",
+       false,
        [](const fs::path& folder, d88test::ProcessLimits&) {
          fs::permissions(folder, fs::perms(0555));
        },
        {"PROG", "PROG2", "MUSIC"},
        "Permission denied"},
+      // The folder takes no new file, but the files may be written: they
+      // are written where they are, as before, since nothing else can give
+      // them the bytes.
+      {"a read-only folder, writable old files",
+       true,
+       [](const fs::path& folder, d88test::ProcessLimits&) {
+         fs::permissions(folder, fs::perms(0555));
+       },
+       {},
+       ""},
       // A file its owner made read-only stays as it is, as before; the
       // folder would allow a rename over it.
       {"a read-only PROG2",
@@ -387,7 +398,7 @@ TEST_F(D88CutTest, AFailedWriteKeepsTheOldFile) {
     const ProcessResult result = d88test::RunProcess(
         PROGRAM_PATH, {"d88cut", "a.d88"}, dir.Path().string(), {}, limits);
     fs::permissions(dir.Path(), fs::perms(0755));
-    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.exitCode, test.failed.empty() ? 0 : 1);
     EXPECT_EQ(result.out,
               "cutting ... PROG\ncutting ... PROG2\ncutting ... MUSIC\n");
     std::string err;
@@ -492,6 +503,37 @@ TEST_F(D88CutTest, AFailedRenameKeepsTheOldFiles) {
     }
     EXPECT_EQ(Files(),
               (std::vector<std::string>{"MUSIC", "PROG", "PROG2", "a.d88"}));
+  }
+}
+
+// A file with another name (a hard link) is written where it is, so that
+// both names hold the new bytes, as they did before files were replaced by
+// a rename; a replaced file keeps its owner and group where the process may
+// give them (as root: always).
+TEST_F(D88CutTest, HardLinksAndOwnersAreKept) {
+  namespace fs = std::filesystem;
+  ASSERT_TRUE(
+      d88image::WriteFile(dir.File("a.d88"), d88image::Make2DImage().Build()));
+  ASSERT_TRUE(d88image::WriteFile(dir.File("PROG"), Bytes(10, 'P')));
+  fs::create_hard_link(dir.Path() / "PROG", dir.Path() / "PROG.link");
+  ASSERT_TRUE(d88image::WriteFile(dir.File("MUSIC"), Bytes(10, 'M')));
+  const bool root = geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(chown(dir.File("MUSIC").c_str(), d88test::kOrdinaryUser,
+                    d88test::kOrdinaryGroup),
+              0);
+  }
+  const ProcessResult result = Run({"d88cut", "a.d88"});
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(d88image::ReadFile(dir.File("PROG")), kProg);
+  EXPECT_EQ(d88image::ReadFile(dir.File("PROG.link")), kProg);
+  EXPECT_EQ(fs::hard_link_count(dir.Path() / "PROG"), 2u);
+  EXPECT_EQ(d88image::ReadFile(dir.File("MUSIC")), kMusic);
+  if (root) {
+    struct stat info {};
+    ASSERT_EQ(stat(dir.File("MUSIC").c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, d88test::kOrdinaryUser);
+    EXPECT_EQ(info.st_gid, d88test::kOrdinaryGroup);
   }
 }
 

@@ -861,8 +861,10 @@ TEST_F(D88PutTest, AChangeToTheImageWhilePuttingIsKept) {
   std::thread run([&] {
     put = d88test::RunProcess(
         STRACE_PATH,
-        {"strace", "-o", "/dev/null", "-e", "trace=fsync", "-e",
-         "inject=fsync:delay_enter=1500000", PROGRAM_PATH, "a.d88"},
+        // LeakSanitizer cannot run under ptrace.
+        {"strace", "-o", "/dev/null", "-E", "ASAN_OPTIONS=detect_leaks=0", "-e",
+         "trace=fsync", "-e", "inject=fsync:delay_enter=1500000", PROGRAM_PATH,
+         "a.d88"},
         dir.Path().string());
   });
   // The temporary file appears before d88put writes and syncs it.

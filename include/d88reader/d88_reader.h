@@ -160,8 +160,10 @@ struct D88RunMap {
   // stored), and the bytes in whole chunks: what ReadSectors returns.
   int32_t count;
   int32_t total;
-  // In: room for the walks, which may be none. A run makes one walk for
-  // each track it reads from, and one more for the sector it stops at.
+  // In: room for the walks, which may be none. A run makes at most one
+  // walk for each track it reads from or stops on (tracks whose table
+  // entries are equal share one), so never more than the sectors it wants
+  // plus one.
   // Out: walks made (those beyond `walkCapacity` are counted but not
   // stored).
   D88WalkRange* walks;
