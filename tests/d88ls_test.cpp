@@ -14,6 +14,10 @@
 #include <vector>
 
 #include "d88_image_writer.h"
+#ifdef D88LS_ARCHIVES
+#include <archive.h>
+#include <archive_entry.h>
+#endif
 #include "fs_image_writer.h"
 #include "run_process.h"
 #include "scratch_dir.h"
@@ -720,6 +724,94 @@ TEST_F(D88LsTest, ManyFilesAreListedEachUnderItsName) {
               nlohmann::json::parse(Run({"d88ls", "--json", paths[i]}).out));
   }
 }
+
+#ifdef D88LS_ARCHIVES
+// Writes `files` (name, bytes) as an archive in libarchive's `format` with
+// `filter` (gzip's raw format holds one file without a name).
+bool WriteArchive(const std::string& path, int format, int filter,
+                  const std::vector<std::pair<std::string, Bytes>>& files) {
+  archive* out = archive_write_new();
+  bool ok = archive_write_set_format(out, format) == ARCHIVE_OK &&
+            archive_write_add_filter(out, filter) == ARCHIVE_OK &&
+            archive_write_open_filename(out, path.c_str()) == ARCHIVE_OK;
+  for (const auto& [name, bytes] : files) {
+    if (!ok) break;
+    archive_entry* entry = archive_entry_new();
+    archive_entry_set_pathname(entry, name.c_str());
+    archive_entry_set_size(entry, static_cast<la_int64_t>(bytes.size()));
+    archive_entry_set_filetype(entry, AE_IFREG);
+    archive_entry_set_perm(entry, 0644);
+    ok = archive_write_header(out, entry) == ARCHIVE_OK &&
+         archive_write_data(out, bytes.data(), bytes.size()) ==
+             static_cast<la_ssize_t>(bytes.size());
+    archive_entry_free(entry);
+  }
+  ok = archive_write_close(out) == ARCHIVE_OK && ok;
+  archive_write_free(out);
+  return ok;
+}
+
+// The images inside an archive are listed as the unpacked images are, each
+// under ARCHIVE:ENTRY; what is no D88 image inside is passed over. (LHA is
+// read too, but libarchive cannot write it, so it has no case here.)
+TEST_F(D88LsTest, ImagesInsideArchivesAreListed) {
+  const Bytes first = d88image::Make2DImage().Build();
+  const Bytes second =
+      ImageBuilder().SetName("B").AddTrack(0, MakeTrack(0, 0, 2)).Build();
+  ASSERT_TRUE(d88image::WriteFile(dir.File("a.d88"), first));
+  ASSERT_TRUE(d88image::WriteFile(dir.File("b.d88"), second));
+  const std::string a = Run({"d88ls", "a.d88"}).out;
+  const std::string b = Run({"d88ls", "b.d88"}).out;
+  const std::string aJson = Run({"d88ls", "--json", "a.d88"}).out;
+  const std::vector<std::pair<std::string, Bytes>> files = {
+      {"disks/a.d88", first},
+      {"readme.txt", Bytes(40, 'x')},
+      {"b.d88", second}};
+  struct Case {
+    const char* name;
+    int format;
+    int filter;
+    bool one;  // holds one file only
+  };
+  const Case cases[] = {
+      {"x.zip", ARCHIVE_FORMAT_ZIP, ARCHIVE_FILTER_NONE, false},
+      {"x.7z", ARCHIVE_FORMAT_7ZIP, ARCHIVE_FILTER_NONE, false},
+      {"x.tar.gz", ARCHIVE_FORMAT_TAR_USTAR, ARCHIVE_FILTER_GZIP, false},
+      {"a.d88.gz", ARCHIVE_FORMAT_RAW, ARCHIVE_FILTER_GZIP, true},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    const std::string path = dir.File(test.name);
+    ASSERT_TRUE(WriteArchive(
+        path, test.format, test.filter,
+        test.one ? std::vector<std::pair<std::string, Bytes>>{{"", first}}
+                 : files));
+    const ProcessResult result = Run({"d88ls", test.name});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.err, "");
+    const std::string name = test.name;
+    EXPECT_EQ(result.out, test.one ? name + ":a.d88:\n" + a
+                                   : name + ":disks/a.d88:\n" + a + "\n" +
+                                         name + ":b.d88:\n" + b);
+    // In JSON, a document a line, each with its path.
+    const ProcessResult json = Run({"d88ls", "--json", test.name});
+    EXPECT_EQ(json.exitCode, 0);
+    nlohmann::json document =
+        nlohmann::json::parse(json.out.substr(0, json.out.find('\n')));
+    EXPECT_EQ(document["path"], name + (test.one ? ":a.d88" : ":disks/a.d88"));
+    document.erase("path");
+    EXPECT_EQ(document, nlohmann::json::parse(aJson));
+  }
+  // An archive without a D88 image says so; the exit code is 1.
+  ASSERT_TRUE(WriteArchive(dir.File("text.zip"), ARCHIVE_FORMAT_ZIP,
+                           ARCHIVE_FILTER_NONE,
+                           {{"readme.txt", Bytes(40, 'x')}}));
+  const ProcessResult none = Run({"d88ls", "text.zip"});
+  EXPECT_EQ(none.exitCode, 1);
+  EXPECT_EQ(none.out, "");
+  EXPECT_EQ(none.err, "d88ls: text.zip: the archive holds no D88 disk image\n");
+}
+#endif
 
 // The disk's own file system, on a disk of each kind the image writer
 // formats: the text section exactly (name, type, size and what the entry
