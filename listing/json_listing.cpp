@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "d88_text.h"
-#include "fs_words.h"
 #include "fs_listing_words.h"
+#include "fs_words.h"
 #include "id_groups.h"
 #include "json_writer.h"
 #include "records.h"
@@ -246,8 +246,11 @@ void WriteImage(JsonWriter& json, const Words& words, const ImageFacts& image) {
     return;
   }
   json.Key("line").String(words.ImageLine(image));
+  // Always present, so that a program can read it without asking first.
   if (PrintableAscii(image.name)) {
     json.Key("name").String(image.name);
+  } else {
+    json.Key("name").Null();
   }
   json.Key("name_hex")
       .String(Hex(reinterpret_cast<const uint8_t*>(image.name.data()),
@@ -431,9 +434,13 @@ std::string CutsJson(const std::vector<CutFacts>& cuts, const Words& words) {
   return json.Text();
 }
 
-std::string ToJson(const ListingFacts& facts, const Words& words) {
+std::string ToJson(const ListingFacts& facts, const Words& words,
+                   std::string_view path) {
   JsonWriter json;
   json.BeginObject();
+  if (!path.empty()) {
+    json.Key("path").String(path);
+  }
   json.Key("images").BeginArray();
   for (const ImageFacts& image : facts.images) {
     WriteImage(json, words, image);

@@ -1,8 +1,10 @@
 // d88ls --json: the same facts as the text listing, as one JSON document.
 //
-//   {"images": [{"index", "readable",
+//   {"path" (the file's name, when asked for: d88ls with many files),
+//    "images": [{"index", "readable",
 //                "line" (the image's line of the text listing),
-//                "name" (printable ASCII names only),
+//                "name" (the name where it is printable ASCII, else
+//                null),
 //                "name_hex", "name_text" (the bytes, escaped as \xNN
 //                outside printable ASCII), "name_utf8" (the name decoded
 //                from Shift-JIS, or null where it is not valid Shift-JIS),
@@ -65,6 +67,7 @@
 #define D88CUT_LISTING_JSON_LISTING_H_
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "listing_facts.h"
@@ -72,7 +75,8 @@
 
 namespace d88 {
 
-std::string ToJson(const ListingFacts& facts, const Words& words);
+std::string ToJson(const ListingFacts& facts, const Words& words,
+                   std::string_view path = {});
 
 // {"cuts": [...]}, the cuts alone as ToJson writes them: what a page shows
 // first, before the whole listing is made.

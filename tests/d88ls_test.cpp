@@ -14,6 +14,10 @@
 #include <vector>
 
 #include "d88_image_writer.h"
+#ifdef D88LS_ARCHIVES
+#include <archive.h>
+#include <archive_entry.h>
+#endif
 #include "fs_image_writer.h"
 #include "run_process.h"
 #include "scratch_dir.h"
@@ -42,6 +46,12 @@ class D88LsTest : public testing::Test {
 
   d88test::ScratchDir dir;
 };
+
+#ifdef D88LS_ARCHIVES
+constexpr bool kReadsArchives = true;
+#else
+constexpr bool kReadsArchives = false;
+#endif
 
 const char kCompleteCuts[] =
     "\nWhat d88cut does with image 0:\n"
@@ -396,6 +406,8 @@ TEST_F(D88LsTest, DumpShowsEachRecordAndItsBytes) {
 
 TEST_F(D88LsTest, DumpSaysWhyThereIsNothingToShow) {
   Bytes file = d88image::Make2DImage().SetTableEntries(160).Build();
+  // A question the file has no answer for is the caller's mistake: said on
+  // standard error, with nothing on standard output.
   struct Case {
     std::vector<std::string> argv;
     int exitCode;
@@ -421,7 +433,13 @@ TEST_F(D88LsTest, DumpSaysWhyThereIsNothingToShow) {
     SCOPED_TRACE(test.out);
     const ProcessResult result = Run(test.argv);
     EXPECT_EQ(result.exitCode, test.exitCode);
-    EXPECT_EQ(result.out, test.out);
+    if (test.exitCode == 0) {
+      EXPECT_EQ(result.out, test.out);
+      EXPECT_EQ(result.err, "");
+    } else {
+      EXPECT_EQ(result.out, "");
+      EXPECT_EQ(result.err, "d88ls: " + test.out);
+    }
   }
 }
 
@@ -540,7 +558,8 @@ TEST_F(D88LsTest, SpeaksTheLanguageTheLocaleAsksFor) {
       << listing.out;
   // Help and errors too.
   const ProcessResult help = Run({"d88ls", "--help"}, japanese);
-  EXPECT_EQ(help.out.rfind("\u4f7f\u3044\u65b9: d88ls [--json] IMAGE\n", 0), 0u)
+  EXPECT_EQ(help.out.rfind("\u4f7f\u3044\u65b9: d88ls [--json] IMAGE...\n", 0),
+            0u)
       << help.out;
   const ProcessResult missing = Run({"d88ls", "missing.d88"}, japanese);
   EXPECT_EQ(
@@ -565,11 +584,234 @@ TEST_F(D88LsTest, JsonIsOneValidDocument) {
   EXPECT_EQ(result.out.back(), '\n');
   const nlohmann::json json = nlohmann::json::parse(result.out);
   EXPECT_EQ(json["images"][0]["name_hex"], "fffe");
-  EXPECT_FALSE(json["images"][0].contains("name"));
+  // "name" is always there: null where the name is no printable ASCII.
+  ASSERT_TRUE(json["images"][0].contains("name"));
+  EXPECT_TRUE(json["images"][0]["name"].is_null());
+  EXPECT_FALSE(json.contains("path"));
   EXPECT_EQ(json["images"][0]["tracks"][0]["ids"],
             nlohmann::json({{0, 0, 1, 1}, {0, 0, 2, 1}}));
   EXPECT_EQ(json["images"][1]["name"], "B\"\\");
 }
+
+// A file that is no D88 image is said to be so in one line, with what it
+// looks like, and not listed as a damaged image; a D88 image whose header
+// is damaged, or whose name happens to start like another kind of file,
+// is listed as always.
+TEST_F(D88LsTest, AFileThatIsNoD88ImageIsSaidInOneLine) {
+  struct Case {
+    const char* label;
+    Bytes bytes;
+    std::string looks;  // "" for a file listed as a D88 file
+  };
+  auto with = [](std::string start, size_t size, uint8_t fill) {
+    Bytes bytes(size, fill);
+    std::copy(start.begin(), start.end(), bytes.begin());
+    return bytes;
+  };
+  Bytes lha(200, 0x41);
+  lha[0] = 0x20;
+  lha[2] = '-';
+  lha[3] = 'l';
+  lha[4] = 'h';
+  lha[5] = '5';
+  lha[6] = '-';
+  Bytes namedLikeZip = ImageBuilder()
+                           .SetName(std::string("PK\x03\x04", 4))
+                           .AddTrack(0, MakeTrack(0, 0, 2))
+                           .Build();
+  Bytes wildEntry = d88image::Make2DImage().Build();
+  wildEntry[0x20 + 4 * 5 + 3] = 0x7F;  // one table entry of 2 GiB
+  wildEntry.resize(327680);            // and the size of a plain 2D image
+  std::fill(wildEntry.begin(), wildEntry.begin() + 17, 'A');
+  const Case cases[] = {
+      {"2D sectors, zeros", Bytes(327680, 0),
+       "its size is that of a plain 2D sector image without a D88 header"},
+      {"2DD sectors", Bytes(737280, 0xE5),
+       "its size is that of a plain 2DD sector image without a D88 header"},
+      {"2HD sectors", Bytes(1261568, 0xE5),
+       "its size is that of a plain 2HD sector image without a D88 header"},
+      {"zip",
+       with(std::string("PK\x03\x04\x14\x00\x00\x00", 8) +
+                std::string(22, '\0') + "ab.d88",
+            300, 0x5A),
+       "it looks like a zip archive"},
+      {"gzip", with("\x1F\x8B\x08", 900, 0xC3),
+       "it looks like a gzip-compressed file"},
+      {"7z", with("7z\xBC\xAF\x27\x1C", 900, 0xC3),
+       "it looks like a 7z archive"},
+      {"LHA", lha, "it looks like an LHA archive"},
+      {"PNG", with("\x89PNG\r\n\x1A\n", 900, 0xEE), "it looks like a picture"},
+      {"JPEG", with("\xFF\xD8\xFF\xE0", 900, 0xEE), "it looks like a picture"},
+      {"GIF", with("GIF89a", 900, 0xEE), "it looks like a picture"},
+      {"BMP", with("BM", 900, 0xEE), "it looks like a picture"},
+      {"text", with("", 2000, 'x'), "it looks like text"},
+      {"short text", with("hello\n", 6, 'x'), "it looks like text"},
+      {"a D88 image named PK", namedLikeZip, ""},
+      {"a damaged D88 image of a plain image's size", wildEntry, ""},
+      {"nothing recognised", Bytes(100, 0), ""},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.label);
+    ASSERT_TRUE(d88image::WriteFile(dir.File("x.bin"), test.bytes));
+    const ProcessResult result = Run({"d88ls", "x.bin"});
+    if (test.looks.empty()) {
+      EXPECT_EQ(result.exitCode, 0);
+      EXPECT_EQ(result.err, "");
+      EXPECT_NE(result.out.find("What d88cut does"), std::string::npos);
+      continue;
+    }
+    const std::string line =
+        "d88ls: x.bin: " + test.looks + "; it holds no D88 disk image\n";
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.out, "");
+    if (kReadsArchives && (test.looks.find("archive") != std::string::npos ||
+                           test.looks.find("gzip") != std::string::npos)) {
+      // Opened as the archive it looks like: a broken one, said in a line.
+      EXPECT_EQ(result.err.rfind("d88ls: ", 0), 0u) << result.err;
+      EXPECT_NE(result.err.find("x.bin"), std::string::npos) << result.err;
+      EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1);
+    } else {
+      EXPECT_EQ(result.err, line);
+    }
+    // --dump shows one file's track, never an archive's.
+    const ProcessResult dump = Run({"d88ls", "--dump", "0", "x.bin"});
+    EXPECT_EQ(dump.exitCode, 1);
+    EXPECT_EQ(dump.out, "");
+    EXPECT_EQ(dump.err, line);
+  }
+}
+
+// Several files: each listed under its name, in the order given; JSON
+// Lines with each document's path; exit code 1 when one could not be
+// read, after the others are listed.
+TEST_F(D88LsTest, ManyFilesAreListedEachUnderItsName) {
+  ASSERT_TRUE(
+      d88image::WriteFile(dir.File("a.d88"), d88image::Make2DImage().Build()));
+  ASSERT_TRUE(d88image::WriteFile(
+      dir.File("b.d88"),
+      ImageBuilder().SetName("B").AddTrack(0, MakeTrack(0, 0, 2)).Build()));
+  const std::string a = Run({"d88ls", "a.d88"}).out;
+  const std::string b = Run({"d88ls", "b.d88"}).out;
+  const ProcessResult both = Run({"d88ls", "a.d88", "b.d88"});
+  EXPECT_EQ(both.exitCode, 0);
+  EXPECT_EQ(both.err, "");
+  EXPECT_EQ(both.out, "a.d88:\n" + a + "\nb.d88:\n" + b);
+
+  const ProcessResult missing = Run({"d88ls", "a.d88", "missing.d88", "b.d88"});
+  EXPECT_EQ(missing.exitCode, 1);
+  EXPECT_EQ(missing.out, both.out);
+  EXPECT_EQ(missing.err,
+            "d88ls: cannot open missing.d88: No such file or directory\n");
+
+  const ProcessResult json =
+      Run({"d88ls", "--json", "b.d88", "missing.d88", "a.d88"});
+  EXPECT_EQ(json.exitCode, 1);
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < json.out.size();) {
+    const size_t end = json.out.find('\n', at);
+    ASSERT_NE(end, std::string::npos);
+    lines.push_back(json.out.substr(at, end - at));
+    at = end + 1;
+  }
+  ASSERT_EQ(lines.size(), 2u);
+  const std::string paths[] = {"b.d88", "a.d88"};
+  for (size_t i = 0; i < 2; ++i) {
+    nlohmann::json document = nlohmann::json::parse(lines[i]);
+    EXPECT_EQ(document["path"], paths[i]);
+    // Otherwise the document for that file alone.
+    document.erase("path");
+    EXPECT_EQ(document,
+              nlohmann::json::parse(Run({"d88ls", "--json", paths[i]}).out));
+  }
+}
+
+#ifdef D88LS_ARCHIVES
+// Writes `files` (name, bytes) as an archive in libarchive's `format` with
+// `filter` (gzip's raw format holds one file without a name).
+bool WriteArchive(const std::string& path, int format, int filter,
+                  const std::vector<std::pair<std::string, Bytes>>& files) {
+  archive* out = archive_write_new();
+  bool ok = archive_write_set_format(out, format) == ARCHIVE_OK &&
+            archive_write_add_filter(out, filter) == ARCHIVE_OK &&
+            archive_write_open_filename(out, path.c_str()) == ARCHIVE_OK;
+  for (const auto& [name, bytes] : files) {
+    if (!ok) break;
+    archive_entry* entry = archive_entry_new();
+    archive_entry_set_pathname(entry, name.c_str());
+    archive_entry_set_size(entry, static_cast<la_int64_t>(bytes.size()));
+    archive_entry_set_filetype(entry, AE_IFREG);
+    archive_entry_set_perm(entry, 0644);
+    ok = archive_write_header(out, entry) == ARCHIVE_OK &&
+         archive_write_data(out, bytes.data(), bytes.size()) ==
+             static_cast<la_ssize_t>(bytes.size());
+    archive_entry_free(entry);
+  }
+  ok = archive_write_close(out) == ARCHIVE_OK && ok;
+  archive_write_free(out);
+  return ok;
+}
+
+// The images inside an archive are listed as the unpacked images are, each
+// under ARCHIVE:ENTRY; what is no D88 image inside is passed over. (LHA is
+// read too, but libarchive cannot write it, so it has no case here.)
+TEST_F(D88LsTest, ImagesInsideArchivesAreListed) {
+  const Bytes first = d88image::Make2DImage().Build();
+  const Bytes second =
+      ImageBuilder().SetName("B").AddTrack(0, MakeTrack(0, 0, 2)).Build();
+  ASSERT_TRUE(d88image::WriteFile(dir.File("a.d88"), first));
+  ASSERT_TRUE(d88image::WriteFile(dir.File("b.d88"), second));
+  const std::string a = Run({"d88ls", "a.d88"}).out;
+  const std::string b = Run({"d88ls", "b.d88"}).out;
+  const std::string aJson = Run({"d88ls", "--json", "a.d88"}).out;
+  const std::vector<std::pair<std::string, Bytes>> files = {
+      {"disks/a.d88", first},
+      {"readme.txt", Bytes(40, 'x')},
+      {"b.d88", second}};
+  struct Case {
+    const char* name;
+    int format;
+    int filter;
+    bool one;  // holds one file only
+  };
+  const Case cases[] = {
+      {"x.zip", ARCHIVE_FORMAT_ZIP, ARCHIVE_FILTER_NONE, false},
+      {"x.7z", ARCHIVE_FORMAT_7ZIP, ARCHIVE_FILTER_NONE, false},
+      {"x.tar.gz", ARCHIVE_FORMAT_TAR_USTAR, ARCHIVE_FILTER_GZIP, false},
+      {"a.d88.gz", ARCHIVE_FORMAT_RAW, ARCHIVE_FILTER_GZIP, true},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    const std::string path = dir.File(test.name);
+    ASSERT_TRUE(WriteArchive(
+        path, test.format, test.filter,
+        test.one ? std::vector<std::pair<std::string, Bytes>>{{"", first}}
+                 : files));
+    const ProcessResult result = Run({"d88ls", test.name});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.err, "");
+    const std::string name = test.name;
+    EXPECT_EQ(result.out, test.one ? name + ":a.d88:\n" + a
+                                   : name + ":disks/a.d88:\n" + a + "\n" +
+                                         name + ":b.d88:\n" + b);
+    // In JSON, a document a line, each with its path.
+    const ProcessResult json = Run({"d88ls", "--json", test.name});
+    EXPECT_EQ(json.exitCode, 0);
+    nlohmann::json document =
+        nlohmann::json::parse(json.out.substr(0, json.out.find('\n')));
+    EXPECT_EQ(document["path"], name + (test.one ? ":a.d88" : ":disks/a.d88"));
+    document.erase("path");
+    EXPECT_EQ(document, nlohmann::json::parse(aJson));
+  }
+  // An archive without a D88 image says so; the exit code is 1.
+  ASSERT_TRUE(WriteArchive(dir.File("text.zip"), ARCHIVE_FORMAT_ZIP,
+                           ARCHIVE_FILTER_NONE,
+                           {{"readme.txt", Bytes(40, 'x')}}));
+  const ProcessResult none = Run({"d88ls", "text.zip"});
+  EXPECT_EQ(none.exitCode, 1);
+  EXPECT_EQ(none.out, "");
+  EXPECT_EQ(none.err, "d88ls: text.zip: the archive holds no D88 disk image\n");
+}
+#endif
 
 // The disk's own file system, on a disk of each kind the image writer
 // formats: the text section exactly (name, type, size and what the entry
@@ -828,10 +1070,10 @@ TEST_F(D88LsTest, CommandLineErrors) {
   };
   const Case cases[] = {
       {{"d88ls"},
-       "Usage: d88ls [--json] IMAGE\n"
+       "Usage: d88ls [--json] IMAGE...\n"
        "       d88ls --dump TRACK [--image N] IMAGE\n"},
-      {{"./my-ls", "a", "b"},
-       "Usage: ./my-ls [--json] IMAGE\n"
+      {{"./my-ls", "--dump", "1", "a", "b"},
+       "Usage: ./my-ls [--json] IMAGE...\n"
        "       ./my-ls --dump TRACK [--image N] IMAGE\n"},
       {{"d88ls", "--dump", "a.d88"},
        "d88ls: --dump needs a number (see d88ls --help)\n"},
@@ -898,7 +1140,8 @@ TEST_F(D88LsTest, HelpAndVersion) {
   // Help wins wherever it stands, and lists every option.
   const ProcessResult help = Run({"d88ls", "a.d88", "--help"});
   EXPECT_EQ(help.exitCode, 0);
-  EXPECT_EQ(help.out.rfind("Usage: d88ls [--json] IMAGE\n", 0), 0u) << help.out;
+  EXPECT_EQ(help.out.rfind("Usage: d88ls [--json] IMAGE...\n", 0), 0u)
+      << help.out;
   for (const char* option :
        {"--json", "--dump TRACK", "--image N", "--help", "--version", "--  "}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;

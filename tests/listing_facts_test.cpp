@@ -180,7 +180,7 @@ TEST_F(ListingFactsTest, JsonReadsBackWithTheSameFacts) {
       nlohmann::json::parse(ToJson(facts, Words::English()));
   ASSERT_EQ(json["images"].size(), 2u);
   const nlohmann::json& first = json["images"][0];
-  EXPECT_FALSE(first.contains("name"));
+  EXPECT_TRUE(first.at("name").is_null());  // not printable ASCII
   EXPECT_EQ(first["name_hex"], "8351815b8380ff");
   EXPECT_EQ(first["media_type"], 0);
   EXPECT_EQ(first["disk_size"], facts.images[0].diskSize);

@@ -431,6 +431,17 @@ TEST_F(ListingNotesTest, ShortDataInACutSaysWhatTheFileHolds) {
   EXPECT_EQ(words.CutFileText(facts.cuts[1]), "PROG2: 96 sectors");
 }
 
+TEST_F(ListingNotesTest, ACutThatWritesNothingSaysSo) {
+  // Track 19, where PROG starts, is absent: no sector is read, no file is
+  // written, and "the rest zeros" would promise a file that is not there.
+  const ListingFacts facts =
+      Gather(Sample([](ImageBuilder& image) { image.SetTrackOffset(19, 0); }));
+  ASSERT_EQ(facts.cuts.size(), 3u);
+  ASSERT_FALSE(facts.cuts[0].written);
+  EXPECT_EQ(Words::English().CutFileText(facts.cuts[0]),
+            "PROG: 0 of 96 sectors: nothing is cut, no file written");
+}
+
 TEST_F(ListingNotesTest, AnImageThatLosesItsHeaderAfterOpenIsSaid) {
   const std::string path = dir.File("shrinks.d88");
   ASSERT_TRUE(d88image::WriteFile(path, d88image::Make2DImage().Build()));

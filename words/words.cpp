@@ -570,6 +570,14 @@ std::string Words::CutFileText(const CutFacts& cut) const {
                       cut.partialBytes),
                   cut.name, cut.sectors, cut.of, cut.partialBytes);
   }
+  // No sector read and none written: "the rest zeros" would suggest a
+  // file of zeros, where there is no file at all.
+  if (cut.sectors == 0 && cut.partialBytes == 0) {
+    return Format(
+        TrN("%s: %d of %d sector: nothing is cut, no file written",
+            "%s: %d of %d sectors: nothing is cut, no file written", cut.of),
+        cut.name, cut.sectors, cut.of);
+  }
   return Format(TrN("%s: %d of %d sector, the rest zeros",
                     "%s: %d of %d sectors, the rest zeros", cut.of),
                 cut.name, cut.sectors, cut.of);

@@ -1,15 +1,22 @@
-// d88ls [--json] IMAGE: lists the disk images in a D88 file, the sector IDs
-// of their tracks and what looks damaged, and tells what d88cut does with
-// the first image. d88ls --dump TRACK [--image N] IMAGE shows one track's
-// records and bytes.
+// d88ls [--json] IMAGE...: lists the disk images in D88 files (and in the
+// archives that hold them), the sector IDs of their tracks and what looks
+// damaged, and tells what d88cut does with each file's first image. d88ls
+// --dump TRACK [--image N] IMAGE shows one track's records and bytes.
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
+
+#ifdef D88LS_ARCHIVES
+#include "archive_reader.h"
+#endif
 
 #include "d88reader/d88_reader.h"
 #include "dump_words.h"
+#include "file_kind.h"
 #include "json_listing.h"
 #include "listing_facts.h"
 #include "text_format.h"
@@ -23,19 +30,23 @@ using namespace d88;  // NOLINT(google-build-using-namespace)
 namespace {
 
 constexpr char kUsage[] =
-    N_("Usage: %s [--json] IMAGE\n"
+    N_("Usage: %s [--json] IMAGE...\n"
        "       %s --dump TRACK [--image N] IMAGE\n");
 
 constexpr char kHelp[] = N_(
-    "Lists the disk images in the D88 file IMAGE: each image's name, media\n"
+    "Lists the disk images in each D88 file IMAGE: each image's name, media\n"
     "type, disk size and write protection, the sector IDs of every track\n"
     "that holds any, and what looks damaged; then, for each file d88cut\n"
     "cuts from the first image, how many sectors it gets, which of them the\n"
     "drive could not read cleanly, and where and why it stops short.\n"
+    "An IMAGE may be a zip, LHA, 7z or gzip file: each D88 image inside is\n"
+    "listed as ARCHIVE:ENTRY. With several, each is listed under its name.\n"
     "\n"
-    "  --json         print the same as one JSON document\n"
-    "  --dump TRACK   show the records of track index TRACK in stored order:\n"
-    "                 each header decoded, and its data in hex and text\n"
+    "  --json         print the same as one JSON document (one a line, with\n"
+    "                 its \"path\", for several files)\n"
+    "  --dump TRACK   show the records of track index TRACK of one IMAGE:\n"
+    "                 each header in stored order, and its data in hex and "
+    "text\n"
     "  --image N      with --dump: the track of image N (default 0)\n"
     "  --help         show this help and exit\n"
     "  --version      show the version and exit\n"
@@ -89,14 +100,165 @@ bool ParseNumber(const char* text, int32_t& value) {
   return true;
 }
 
+// What the file at `path` looks like, from its first bytes and its size.
+FileKindFacts KindOfFile(const char* path, int64_t size) {
+  uint8_t head[kFileKindHeadSize];
+  size_t got = 0;
+  if (std::FILE* file = std::fopen(path, "rb")) {
+    got = std::fread(head, 1, sizeof head, file);
+    std::fclose(file);
+  }
+  return RecogniseFile(head, got, static_cast<uint64_t>(size));
+}
+
+// "looks like a zip archive", and the like.
+std::string KindText(const Words& words, const FileKindFacts& kind) {
+  switch (kind.kind) {
+    case FileKind::kRawSectors:
+      return Format(words.Tr("its size is that of a plain %s sector image "
+                             "without a D88 header"),
+                    kind.media);
+    case FileKind::kZip:
+      return words.Tr("it looks like a zip archive");
+    case FileKind::kGzip:
+      return words.Tr("it looks like a gzip-compressed file");
+    case FileKind::kSevenZip:
+      return words.Tr("it looks like a 7z archive");
+    case FileKind::kLha:
+      return words.Tr("it looks like an LHA archive");
+    case FileKind::kPng:
+    case FileKind::kJpeg:
+    case FileKind::kGif:
+    case FileKind::kBmp:
+      return words.Tr("it looks like a picture");
+    case FileKind::kText:
+      return words.Tr("it looks like text");
+    case FileKind::kD88:
+      break;
+  }
+  return "";
+}
+
+// How one run of d88ls lists what it is given.
+struct Lister {
+  const Words& words;
+  bool json = false;
+  // Several listings: each under its name, each JSON document with its
+  // path, one a line.
+  bool many = false;
+  bool first = true;
+
+  // Lists the images the reader has open, under `name`.
+  void List(D88Reader& reader, const std::string& name) {
+    const ListingFacts facts = GatherFacts(reader);
+    if (json) {
+      std::printf("%s\n",
+                  ToJson(facts, Words::English(),
+                         many ? std::string_view(name) : std::string_view())
+                      .c_str());
+      return;
+    }
+    if (many) {
+      std::printf("%s%s:\n", first ? "" : "\n", name.c_str());
+    }
+    first = false;
+    PrintText(words, facts, name.c_str(), stdout);
+  }
+};
+
+// Says that `name` holds no D88 image; false, as a file not read.
+bool NotD88(const Words& words, const std::string& name,
+            const FileKindFacts& kind) {
+  std::fprintf(stderr, "d88ls: %s\n",
+               Format(words.Tr("%s: %s; it holds no D88 disk image"),
+                      name.c_str(), KindText(words, kind).c_str())
+                   .c_str());
+  return false;
+}
+
+#ifdef D88LS_ARCHIVES
+// Lists each D88 image inside the archive at `path`; false when the
+// archive cannot be read or holds none.
+bool ListArchive(Lister& lister, const char* path) {
+  const Words& words = lister.words;
+  static D88Reader reader;
+  int images = 0;
+  bool ok = true;
+  std::string error;
+  const bool read = ReadArchive(
+      path,
+      [&](const ArchiveEntry& entry, bool tooLarge) {
+        const std::string name = std::string(path) + ":" + entry.name;
+        if (tooLarge) {
+          std::fprintf(stderr, "d88ls: %s\n",
+                       Format(words.Tr("%s: too large for a disk image; "
+                                       "not read"),
+                              name.c_str())
+                           .c_str());
+          ok = false;
+          return;
+        }
+        // Only what has a D88 header is listed: an archive also holds
+        // read-me files and pictures.
+        if (!PlausibleD88Header(entry.data.data(), entry.data.size(),
+                                entry.data.size())) {
+          return;
+        }
+        reader.OpenMemory(entry.data.data(), entry.data.size());
+        ++images;
+        lister.List(reader, name);
+        reader.OpenMemory(nullptr, 0);
+      },
+      error);
+  if (!read) {
+    std::fprintf(
+        stderr, "d88ls: %s\n",
+        Format(words.Tr("cannot read the archive %s: %s"), path, error.c_str())
+            .c_str());
+    return false;
+  }
+  if (images == 0) {
+    std::fprintf(
+        stderr, "d88ls: %s\n",
+        Format(words.Tr("%s: the archive holds no D88 disk image"), path)
+            .c_str());
+    return false;
+  }
+  return ok;
+}
+#endif
+
+// Lists the file at `path`: its images, or each image in the archive it
+// is; false when it could not be read or is no D88 file.
+bool ListPath(Lister& lister, const char* path) {
+  static D88Reader reader;
+  errno = 0;
+  if (!reader.Open(path)) {
+    const int error = errno;
+    Fail(Format(lister.words.Tr("cannot open %s: %s"), path,
+                OpenFailure(lister.words, error)));
+    return false;
+  }
+  const FileKindFacts kind = KindOfFile(path, reader.GetFileSize());
+  if (kind.kind == FileKind::kD88) {
+    lister.List(reader, path);
+    return true;
+  }
+#ifdef D88LS_ARCHIVES
+  if (IsArchive(kind.kind)) {
+    return ListArchive(lister, path);
+  }
+#endif
+  return NotD88(lister.words, path, kind);
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
   StartTranslating();
   const Words words = Words::Local();
   const char* program = argc > 0 && argv[0] != nullptr ? argv[0] : "d88ls";
-  const char* path = nullptr;
-  int paths = 0;
+  std::vector<const char*> paths;
   bool json = false;
   bool dump = false;
   int32_t dumpTrack = 0;
@@ -132,11 +294,10 @@ int main(int argc, char* argv[]) {
       return Fail(
           Format(words.Tr("unknown option %s (see d88ls --help)"), arg));
     } else {
-      path = arg;
-      ++paths;
+      paths.push_back(arg);
     }
   }
-  if (paths != 1) {
+  if (paths.empty() || (dump && paths.size() != 1)) {
     std::fputs(Format(words.Tr(kUsage), program, program).c_str(), stderr);
     return 1;
   }
@@ -144,29 +305,59 @@ int main(int argc, char* argv[]) {
     return Fail(dump ? words.Tr("--dump shows text only; leave out --json")
                      : words.Tr("--image goes with --dump"));
   }
-  static D88Reader reader;
-  errno = 0;
-  if (!reader.Open(path)) {
-    const int error = errno;
-    return Fail(Format(words.Tr("cannot open %s: %s"), path,
-                       OpenFailure(words, error)));
-  }
-  errno = 0;
   if (dump) {
-    const TrackDump facts = DumpTrack(reader, dumpImage, dumpTrack);
-    for (const std::string& line : DumpLines(words, facts)) {
-      std::printf("%s\n", line.c_str());
+    const char* path = paths[0];
+    static D88Reader reader;
+    errno = 0;
+    if (!reader.Open(path)) {
+      const int error = errno;
+      return Fail(Format(words.Tr("cannot open %s: %s"), path,
+                         OpenFailure(words, error)));
     }
-    // An index the file has no answer for is the caller's mistake.
+    const FileKindFacts kind = KindOfFile(path, reader.GetFileSize());
+    if (kind.kind != FileKind::kD88) {
+      NotD88(words, path, kind);
+      return 1;
+    }
+    errno = 0;
+    const TrackDump facts = DumpTrack(reader, dumpImage, dumpTrack);
+    // An index the file has no answer for is the caller's mistake: said
+    // on standard error, as the other mistakes are.
     const bool answered = facts.problem != DumpProblem::kNoSuchImage &&
                           facts.problem != DumpProblem::kOutsideTable;
+    for (const std::string& line : DumpLines(words, facts)) {
+      if (answered) {
+        std::printf("%s\n", line.c_str());
+      } else {
+        Fail(line);
+      }
+    }
     return Flushed(words) && answered ? 0 : 1;
   }
-  const ListingFacts facts = GatherFacts(reader);
-  if (json) {
-    std::printf("%s\n", ToJson(facts, Words::English()).c_str());
-  } else {
-    PrintText(words, facts, path, stdout);
+  Lister lister{words};
+  lister.json = json;
+  // An archive may hold several images: each then goes under its name.
+  lister.many = paths.size() > 1;
+#ifdef D88LS_ARCHIVES
+  for (const char* path : paths) {
+    uint8_t head[8] = {};
+    size_t got = 0;
+    if (std::FILE* file = std::fopen(path, "rb")) {
+      got = std::fread(head, 1, sizeof head, file);
+      std::fclose(file);
+    }
+    // Magic bytes alone decide here; ListPath checks the header too.
+    if (IsArchive(RecogniseFile(head, got, 0).kind)) {
+      lister.many = true;
+    }
   }
-  return Flushed(words) ? 0 : 1;
+#endif
+  bool allRead = true;
+  errno = 0;
+  for (const char* path : paths) {
+    if (!ListPath(lister, path)) {
+      allRead = false;
+    }
+  }
+  return Flushed(words) && allRead ? 0 : 1;
 }

@@ -1,0 +1,105 @@
+#include "archive_reader.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <cstring>
+
+namespace d88 {
+
+namespace {
+
+// The archive's name without its folders and its ".gz"/".z" suffix: the
+// name of the one file a gzip-compressed file holds.
+std::string RawEntryName(const char* path) {
+  std::string name = path;
+  const size_t slash = name.find_last_of("/\\");
+  if (slash != std::string::npos) {
+    name.erase(0, slash + 1);
+  }
+  const size_t dot = name.find_last_of('.');
+  if (dot != std::string::npos && dot > 0) {
+    std::string suffix = name.substr(dot);
+    for (char& c : suffix) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    if (suffix == ".gz" || suffix == ".z" || suffix == ".gzip") {
+      name.erase(dot);
+    }
+  }
+  return name;
+}
+
+// Reads the current entry's data into `data`; false when it is larger than
+// kMaxArchiveEntrySize (`tooLarge`) or cannot be read.
+bool ReadEntryData(archive* in, std::vector<uint8_t>& data, bool& tooLarge) {
+  tooLarge = false;
+  data.clear();
+  uint8_t block[65536];
+  for (;;) {
+    const la_ssize_t got = archive_read_data(in, block, sizeof block);
+    if (got < 0) {
+      return false;
+    }
+    if (got == 0) {
+      return true;
+    }
+    if (data.size() + static_cast<size_t>(got) > kMaxArchiveEntrySize) {
+      tooLarge = true;
+      data.clear();
+      return true;
+    }
+    data.insert(data.end(), block, block + got);
+  }
+}
+
+}  // namespace
+
+bool ReadArchive(
+    const char* path,
+    const std::function<void(const ArchiveEntry& entry, bool tooLarge)>& visit,
+    std::string& error) {
+  archive* in = archive_read_new();
+  if (in == nullptr) {
+    error = std::strerror(ENOMEM);
+    return false;
+  }
+  archive_read_support_filter_all(in);
+  archive_read_support_format_all(in);
+  // A gzip-compressed file that is no tar: its one file, as it is.
+  archive_read_support_format_raw(in);
+  bool ok = archive_read_open_filename(in, path, 65536) == ARCHIVE_OK;
+  ArchiveEntry entry;
+  archive_entry* header = nullptr;
+  while (ok) {
+    const int status = archive_read_next_header(in, &header);
+    if (status == ARCHIVE_EOF) {
+      break;
+    }
+    if (status != ARCHIVE_OK && status != ARCHIVE_WARN) {
+      ok = false;
+      break;
+    }
+    if (archive_entry_filetype(header) != AE_IFREG) {
+      continue;
+    }
+    const char* name = archive_entry_pathname(header);
+    entry.name = archive_format(in) == ARCHIVE_FORMAT_RAW || name == nullptr
+                     ? RawEntryName(path)
+                     : name;
+    bool tooLarge = false;
+    if (!ReadEntryData(in, entry.data, tooLarge)) {
+      ok = false;
+      break;
+    }
+    visit(entry, tooLarge);
+  }
+  if (!ok) {
+    const char* why = archive_error_string(in);
+    error = why != nullptr ? why : "unknown error";
+  }
+  archive_read_free(in);
+  return ok;
+}
+
+}  // namespace d88

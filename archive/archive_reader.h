@@ -1,0 +1,35 @@
+// The files inside an archive (zip, LHA, 7z, or a gzip-compressed file),
+// each read whole into memory in turn, for the reader's OpenMemory.
+#ifndef D88CUT_ARCHIVE_ARCHIVE_READER_H_
+#define D88CUT_ARCHIVE_ARCHIVE_READER_H_
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace d88 {
+
+// A file inside an archive: its name there, and its bytes.
+struct ArchiveEntry {
+  std::string name;
+  std::vector<uint8_t> data;
+};
+
+// No disk image comes near this; a larger entry is not read, so that a
+// small archive cannot make the program hold gigabytes.
+inline constexpr uint64_t kMaxArchiveEntrySize = 256u << 20;
+
+// Calls `visit` with each regular file of the archive at `path`, in the
+// archive's order. A gzip-compressed file holds one file, named as the
+// archive without its ".gz". False with `error` set when the archive cannot
+// be read to its end (the entries before the fault have been visited);
+// an entry too large to read is passed with `tooLarge` set and no data.
+bool ReadArchive(
+    const char* path,
+    const std::function<void(const ArchiveEntry& entry, bool tooLarge)>& visit,
+    std::string& error);
+
+}  // namespace d88
+
+#endif  // D88CUT_ARCHIVE_ARCHIVE_READER_H_
