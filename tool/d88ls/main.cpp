@@ -101,6 +101,8 @@ bool ParseNumber(const char* text, int32_t& value) {
 }
 
 // What the file at `path` looks like, from its first bytes and its size.
+// The reader has opened it already, so it is a regular file: reading it
+// cannot wait.
 FileKindFacts KindOfFile(const char* path, int64_t size) {
   uint8_t head[kFileKindHeadSize];
   size_t got = 0;
@@ -339,9 +341,16 @@ int main(int argc, char* argv[]) {
   // An archive may hold several images: each then goes under its name.
   lister.many = paths.size() > 1;
 #ifdef D88LS_ARCHIVES
+  static D88Reader probe;
   for (const char* path : paths) {
     uint8_t head[8] = {};
     size_t got = 0;
+    // Only a regular file is read: a named pipe would wait for a writer.
+    // The reader's open refuses anything else at once.
+    if (!probe.Open(path)) {
+      continue;
+    }
+    probe.Open(nullptr);
     if (std::FILE* file = std::fopen(path, "rb")) {
       got = std::fread(head, 1, sizeof head, file);
       std::fclose(file);
