@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "read_file.h"
+#include "win32_errno.h"
 
 namespace d88 {
 
@@ -29,29 +30,6 @@ bool Widen(const char* text, std::wstring& wide) {
   }
   wide.pop_back();
   return true;
-}
-
-int ErrnoOf(DWORD code) {
-  switch (code) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_DRIVE:
-    case ERROR_BAD_NETPATH:
-    case ERROR_BAD_NET_NAME:
-    case ERROR_BAD_PATHNAME:
-      return ENOENT;
-    case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-      return EACCES;
-    case ERROR_NOT_ENOUGH_MEMORY:
-    case ERROR_OUTOFMEMORY:
-      return ENOMEM;
-    case ERROR_INVALID_NAME:
-      return EINVAL;
-    default:
-      return EIO;
-  }
 }
 
 // Opens `path` for reading, letting others read, write and rename it

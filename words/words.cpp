@@ -1,6 +1,8 @@
 #include "words.h"
 
+#include <cerrno>
 #include <cinttypes>
+#include <cstring>
 
 #include "cut_table.h"
 #include "d88_text.h"
@@ -594,6 +596,16 @@ std::string EscapeName(const std::string& name) {
     }
   }
   return text;
+}
+
+const char* OpenFailureText(const Words& words, int error) {
+  if (error == ESPIPE) {
+    return words.Tr("cannot seek in it (a pipe is not an image file)");
+  }
+  if (error == ENODEV) {
+    return words.Tr("it is a device, not an image file");
+  }
+  return error != 0 ? std::strerror(error) : words.Tr("unknown error");
 }
 
 }  // namespace d88

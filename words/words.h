@@ -120,6 +120,11 @@ class Words {
   bool textNames;
 };
 
+// Why an image file cannot be opened, from the errno value the reader (or
+// the program's own reading) left: a pipe or a device said plainly, else
+// the system's own words. The programs that read images all say it so.
+const char* OpenFailureText(const Words& words, int error);
+
 // The name as 8-bit text, with every byte outside printable ASCII (and the
 // backslash and double quote) shown as \xNN, so that a name that is not
 // text is visible as bytes and never garbles the terminal.

@@ -54,17 +54,6 @@ int Fail(const std::string& message) {
   return 1;
 }
 
-// Why the image cannot be read, in d88ls's words.
-const char* ImageFailure(const Words& words, int error) {
-  if (error == ESPIPE) {
-    return words.Tr("cannot seek in it (a pipe is not an image file)");
-  }
-  if (error == ENODEV) {
-    return words.Tr("it is a device, not an image file");
-  }
-  return std::strerror(error);
-}
-
 constexpr int64_t kAnyLength = INT64_MAX - 1;
 
 // True when `folder` (an index of Files()) holds `file`, at any depth.
@@ -199,7 +188,7 @@ int RunD88Get(int argc, char* argv[]) {
       ReadRegularFile(image, kAnyLength, bytes, imageSize, nullptr);
   if (error != 0) {
     return Fail(Format(words.Tr("cannot open %s: %s"), image,
-                       ImageFailure(words, error)));
+                       OpenFailureText(words, error)));
   }
   static D88Reader reader;
   reader.OpenMemory(bytes.data(), bytes.size());

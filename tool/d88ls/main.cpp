@@ -67,18 +67,6 @@ bool Flushed(const Words& words) {
   return false;
 }
 
-// Why `path` cannot be read, in the system's words; a pipe's "Illegal seek"
-// and a device's "No such device" are said plainly.
-const char* OpenFailure(const Words& words, int error) {
-  if (error == ESPIPE) {
-    return words.Tr("cannot seek in it (a pipe is not an image file)");
-  }
-  if (error == ENODEV) {
-    return words.Tr("it is a device, not an image file");
-  }
-  return error != 0 ? std::strerror(error) : words.Tr("unknown error");
-}
-
 // "d88ls: " and the message, on standard error; the exit code 1.
 int Fail(const std::string& message) {
   std::fprintf(stderr, "d88ls: %s\n", message.c_str());
@@ -238,7 +226,7 @@ bool ListPath(Lister& lister, const char* path) {
   if (!reader.Open(path)) {
     const int error = errno;
     Fail(Format(lister.words.Tr("cannot open %s: %s"), path,
-                OpenFailure(lister.words, error)));
+                OpenFailureText(lister.words, error)));
     return false;
   }
   const FileKindFacts kind = KindOfFile(path, reader.GetFileSize());
@@ -314,7 +302,7 @@ int main(int argc, char* argv[]) {
     if (!reader.Open(path)) {
       const int error = errno;
       return Fail(Format(words.Tr("cannot open %s: %s"), path,
-                         OpenFailure(words, error)));
+                         OpenFailureText(words, error)));
     }
     const FileKindFacts kind = KindOfFile(path, reader.GetFileSize());
     if (kind.kind != FileKind::kD88) {

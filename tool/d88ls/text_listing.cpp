@@ -1,8 +1,8 @@
 #include "text_listing.h"
 
 #include "d88_text.h"
-#include "fs_words.h"
 #include "fs_listing_words.h"
+#include "fs_words.h"
 #include "id_groups.h"
 #include "text_format.h"
 
@@ -68,12 +68,11 @@ std::vector<std::string> FileSystemLines(const Words& words,
                                          const FileSystemFacts& fs) {
   std::vector<std::string> lines{FileSystemHeading(words, fs)};
   for (const FileDamage& damage : fs.info.directoryDamage) {
-    Append(
-        lines,
-        NoteLines(words,
-                  Format(words.Tr("the directory is damaged: %s"),
-                         DamageText(words, damage, fs.info.kind).c_str()),
-                  kImageIndent));
+    Append(lines,
+           NoteLines(words,
+                     Format(words.Tr("the directory is damaged: %s"),
+                            DamageText(words, damage, fs.info.kind).c_str()),
+                     kImageIndent));
   }
   for (const DiskFile& file : fs.files) {
     // Name, type and size stay on the first line; the details wrap.
@@ -87,8 +86,8 @@ std::vector<std::string> FileSystemLines(const Words& words,
     if (file.damage.Damaged()) {
       Append(lines,
              WrapText(std::string(kFileIndent) + words.Tr("damaged:") + " ",
-                      DamageText(words, file.damage, fs.info.kind),
-                      kFileIndent, kLineWidth));
+                      DamageText(words, file.damage, fs.info.kind), kFileIndent,
+                      kLineWidth));
     }
   }
   return lines;

@@ -57,17 +57,6 @@ std::string Reason(const Words& words, int error) {
   return std::strerror(error);
 }
 
-// Why the image cannot be read, in d88ls's words.
-const char* ImageFailure(const Words& words, int error) {
-  if (error == ESPIPE) {
-    return words.Tr("cannot seek in it (a pipe is not an image file)");
-  }
-  if (error == ENODEV) {
-    return words.Tr("it is a device, not an image file");
-  }
-  return std::strerror(error);
-}
-
 // A cut file may be no longer than its cut, and an image as long as it is.
 constexpr int64_t kAnyLength = INT64_MAX - 1;
 
@@ -185,7 +174,7 @@ int RunD88Put(int argc, char* argv[]) {
       ReadRegularFile(image, kAnyLength, bytes, imageSize, &identity);
   if (error != 0) {
     return Fail(Format(words.Tr("cannot open %s: %s"), image,
-                       ImageFailure(words, error)));
+                       OpenFailureText(words, error)));
   }
   static D88Reader reader;
   // A dry run plans as --force would, to show what would change all the
