@@ -211,6 +211,43 @@ TEST_F(TrackWalkTest, ARunsChunksLeadToTheirRecordHeaders) {
   EXPECT_FALSE(reader.ReadRecordHeaderAt(-1, header));
 }
 
+// The reader notes how far its last search got and which cylinders and
+// heads it passed, bit 2C + H mod 64 each. A search from the same record
+// that wants none of them goes on from there; one that wants a passed bit
+// starts again, even when the cylinder differs (C 0 and C 32 share bit 0).
+TEST_F(TrackWalkTest, ASearchGoesOnWhereTheLastOneEndedOnlyWhenThatIsSafe) {
+  std::vector<SectorRecord> records;
+  for (const int c : {32, 5, 0}) {
+    const std::vector<SectorRecord> held = MakeTrack(c, 0, 4);
+    records.insert(records.end(), held.begin(), held.end());
+  }
+  for (SectorRecord& record : records) record.sectorCount = 12;
+  ImageBuilder image;
+  image.AddTrack(0, records);
+  image.SetTrackOffset(1, 688);
+  Load(image.Build());
+  struct Step {
+    int32_t track, c, r;
+    int32_t records;  // where a search from the first record finds it
+  };
+  // C 5 first: the walk passes C 32's records (bit 0). C 0 then wants bit
+  // 0 and must start again; had it gone on, it would still find C 0, so
+  // the next step asks for C 32, which lies before where the walk ended.
+  const Step steps[] = {
+      {0, 5, 2, 6}, {1, 0, 4, 12}, {0, 32, 3, 3}, {1, 5, 4, 8}, {0, 0, 1, 9}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE("C" + std::to_string(step.c) + " R" + std::to_string(step.r));
+    D88SectorLocation where;
+    ASSERT_TRUE(reader.LocateSector(step.track, step.c, 0, step.r, 1, where));
+    EXPECT_EQ(where.records, step.records);
+    uint8_t data[256];
+    ASSERT_EQ(reader.ReadSector(step.track, step.c, 0, step.r, 1, data, 256),
+              256);
+    EXPECT_EQ(Bytes(data, data + 256),
+              d88image::SectorData(step.c, 0, step.r, 256));
+  }
+}
+
 }  // namespace
 
 }  // namespace d88

@@ -183,8 +183,12 @@ struct D88RunMap {
 // A track's listing walk, as ReadSectorIds and ReadRecordHeaders make it:
 // from the track's first record, listing every record, one with a count of
 // 0 included, until the record whose position its count names the last,
-// or until the file ends. StartTrackWalk fills it; NextRecord steps it.
-// The fields are the reader's; `stop` says why the walk ended.
+// or until the file ends. A search (ReadSector, LocateSector, the walks of
+// a run) makes the same steps from the same first record and reads a
+// prefix of these records: it ends earlier only at the record it finds or
+// at a record claiming 0 records, which this walk lists and passes.
+// StartTrackWalk fills it; NextRecord steps it. The fields are the reader's;
+// `stop` says why the walk ended.
 struct D88TrackWalk {
   int32_t track;
   // File position of the next record header, and its position in the
