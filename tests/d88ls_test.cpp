@@ -1036,11 +1036,18 @@ TEST_F(D88LsTest, FileNamesAsText) {
   ASSERT_GE(image.AddFile(file), 0);
   const Bytes disk = image.Build();
   ASSERT_TRUE(d88image::WriteFile(dir.File("a.d88"), disk));
-  d88test::ProcessStreams utf8;
-  utf8.environment = {"LANG=C.UTF-8"};
-  EXPECT_NE(Run({"d88ls", "a.d88"}, utf8)
-                .out.find("\n  \xEF\xBD\xB1\xEF\xBD\xB2.BIN  binary  10 bytes"),
-            std::string::npos);
+  // Where the C library has no UTF-8 locale (a cross build's, under an
+  // emulator), the text stays escaped.
+  const bool haveUtf8 = std::setlocale(LC_ALL, "C.UTF-8") != nullptr;
+  std::setlocale(LC_ALL, "C");
+  if (haveUtf8) {
+    d88test::ProcessStreams utf8;
+    utf8.environment = {"LANG=C.UTF-8"};
+    EXPECT_NE(
+        Run({"d88ls", "a.d88"}, utf8)
+            .out.find("\n  \xEF\xBD\xB1\xEF\xBD\xB2.BIN  binary  10 bytes"),
+        std::string::npos);
+  }
   EXPECT_NE(Run({"d88ls", "a.d88"})
                 .out.find("\n  \\xEF\\xBD\\xB1\\xEF\\xBD\\xB2.BIN  binary"),
             std::string::npos);
