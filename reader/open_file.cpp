@@ -59,18 +59,13 @@ std::FILE* OpenImageFile(const char* path) {
   }
   struct stat status {};
   int error = 0;
-  if (fstat(fd, &status) != 0) {
-    error = errno;
-  } else if (!S_ISREG(status.st_mode)) {
-    error = NotRegular(status.st_mode);
-  } else if (fcntl(fd, F_SETFL, 0) != 0) {
-    // F_SETFL sets the status flags alone; O_NONBLOCK is the only one set.
-    error = errno;
-  } else {
+  // F_SETFL sets the status flags alone; O_NONBLOCK is the only one set.
+  const bool regular = fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+  if (regular && fcntl(fd, F_SETFL, 0) == 0) {
     file = fdopen(fd, "rb");
-    if (file == nullptr) {
-      error = errno;
-    }
+  }
+  if (file == nullptr) {
+    error = regular || status.st_mode == 0 ? errno : NotRegular(status.st_mode);
   }
   if (file == nullptr) {
     close(fd);

@@ -790,9 +790,19 @@ TEST_F(D88LsTest, ImagesInsideArchivesAreListed) {
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.err, "");
     const std::string name = test.name;
-    EXPECT_EQ(result.out, test.one ? name + ":a.d88:\n" + a
-                                   : name + ":disks/a.d88:\n" + a + "\n" +
-                                         name + ":b.d88:\n" + b);
+    std::string expected = name;
+    if (test.one) {
+      expected += ":a.d88:\n";
+      expected += a;
+    } else {
+      expected += ":disks/a.d88:\n";
+      expected += a;
+      expected += "\n";
+      expected += name;
+      expected += ":b.d88:\n";
+      expected += b;
+    }
+    EXPECT_EQ(result.out, expected);
     // In JSON, a document a line, each with its path.
     const ProcessResult json = Run({"d88ls", "--json", test.name});
     EXPECT_EQ(json.exitCode, 0);

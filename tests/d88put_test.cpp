@@ -572,7 +572,7 @@ TEST_F(D88PutTest, AFileSizeLimitIsAFailedWrite) {
   Write("PROG", prog);
   GiveToUser();
   d88test::ProcessLimits limits;
-  limits.fileSizeLimit = 300 * 1024;
+  limits.fileSizeLimit = 300LL * 1024;
   ASSERT_GT(image.size(), 300u * 1024);
   for (const char* target : {"a.d88", "b.d88"}) {
     SCOPED_TRACE(target);

@@ -497,7 +497,7 @@ TEST_F(PutPlanTest, HeadersAStoppedWalkReadAreKeptForEveryEnd) {
     for (const size_t at : {size_t{40}, size_t{47}, size_t{55}}) {
       SCOPED_TRACE(at);
       PutFile put = *music12;
-      put.bytes[11 * 256 + at] ^= 0x40;
+      put.bytes[size_t{11} * 256 + at] ^= 0x40;
       const PutPlan plan = Plan({put});
       EXPECT_EQ(plan.problem.refusal, PutRefusal::kChangesHeader);
       EXPECT_EQ(plan.problem.track, 30);
