@@ -182,11 +182,12 @@ int KeepTargetAttributes(std::FILE* temp, const OutputTarget& target) {
   }
   if (static_cast<uid_t>(target.owner) != ownUser ||
       static_cast<gid_t>(target.group) != ownGroup) {
-    if (fchown(fd, static_cast<uid_t>(target.owner),
-               static_cast<gid_t>(target.group)) != 0) {
-      (void)fchown(fd, static_cast<uid_t>(-1),
-                   static_cast<gid_t>(target.group));
-    }
+    // What cannot be given stays this process's own.
+    const bool given = fchown(fd, static_cast<uid_t>(target.owner),
+                              static_cast<gid_t>(target.group)) == 0 ||
+                       fchown(fd, static_cast<uid_t>(-1),
+                              static_cast<gid_t>(target.group)) == 0;
+    static_cast<void>(given);
   }
   return fchmod(fd, static_cast<mode_t>(target.mode)) == 0 ? 0 : errno;
 }

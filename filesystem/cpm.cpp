@@ -7,6 +7,7 @@
 // blocks, 32 KiB, so it covers two 16 KiB logical extents and EX counts
 // those (the extent mask is 1).
 #include <algorithm>
+#include <array>
 #include <map>
 
 #include "file_systems.h"
@@ -134,7 +135,7 @@ bool ListCpm(SectorIndex& sectors, FileSystemInfo& info,
 
   // Files in the order of their first entry; the key is the user and the
   // name without its attribute bits.
-  std::map<std::vector<uint8_t>, size_t> byName;
+  std::map<std::array<uint8_t, 12>, size_t> byName;
   std::vector<std::vector<CpmEntry>> extents;
   for (int32_t i = 0; i < kEntries; ++i) {
     const uint8_t* entry =
@@ -144,7 +145,8 @@ bool ListCpm(SectorIndex& sectors, FileSystemInfo& info,
       const uint8_t block = entry[0x10 + slot];
       if (block < kBlocks) usedBlocks[block] = true;
     }
-    std::vector<uint8_t> key(entry, entry + 12);
+    std::array<uint8_t, 12> key{};
+    std::copy(entry, entry + key.size(), key.begin());
     for (size_t k = 1; k < key.size(); ++k) key[k] &= 0x7F;
     const auto [found, added] = byName.emplace(key, files.size());
     if (added) {

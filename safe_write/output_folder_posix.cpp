@@ -60,7 +60,11 @@ int CreateTemp(int folder, const std::string& name, int& fd,
   uint64_t state = static_cast<uint64_t>(getpid()) << 32 ^
                    static_cast<uint64_t>(now.tv_nsec) ^
                    static_cast<uint64_t>(now.tv_sec) << 20 ^ ++counter;
-  const std::string stem = "." + name.substr(0, kMaxNameInTemp) + ".";
+  // Appended apart: g++ 12 at -O2 warns falsely (-Wrestrict) about "." +
+  // a temporary string.
+  std::string stem = ".";
+  stem.append(name, 0, kMaxNameInTemp);
+  stem += '.';
   for (int attempt = 0; attempt < kMaxTempNames; ++attempt) {
     state += 0x9E3779B97F4A7C15u;
     uint64_t bits = state;

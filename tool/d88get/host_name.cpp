@@ -89,8 +89,13 @@ std::string HostNamePart(const std::string& part) {
   if (stemEnd == std::string::npos) stemEnd = name.size();
   size_t stemLength = stemEnd;
   while (stemLength > 0 && name[stemLength - 1] == ' ') --stemLength;
-  if (DeviceName(name.substr(0, stemLength))) name.insert(stemLength, "_");
-  return name;
+  if (!DeviceName(name.substr(0, stemLength))) return name;
+  // Built apart: g++ 12 at -O2 warns falsely (-Wrestrict) about inserting
+  // into the string in place.
+  std::string safe = name.substr(0, stemLength);
+  safe += '_';
+  safe.append(name, stemLength, std::string::npos);
+  return safe;
 }
 
 std::vector<std::string> HostPath(const std::string& name) {
