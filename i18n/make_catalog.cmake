@@ -6,7 +6,7 @@
 #   cmake -DJSON=ja.json -DOUT=ja_catalog.cpp -P make_catalog.cmake
 
 # A C++ string literal for `text`; the <inttypes.h> macros that xgettext
-# writes as %<PRId64> become the macro again.
+# writes as %<PRId64>, %<PRId32>, %<PRIX32> ... become the macro again.
 function(literal text out)
   string(REPLACE "\\" "\\\\" text "${text}")
   string(REPLACE "\"" "\\\"" text "${text}")
@@ -15,7 +15,7 @@ function(literal text out)
   string(REPLACE "\t" "\\t" text "${text}")
   string(ASCII 4 separator)
   string(REPLACE "${separator}" "\\004" text "${text}")
-  string(REPLACE "%<PRId64>" "%\" PRId64 \"" text "${text}")
+  string(REGEX REPLACE "%<(PRI[A-Za-z0-9]+)>" "%\" \\1 \"" text "${text}")
   set(${out} "\"${text}\"" PARENT_SCOPE)
 endfunction()
 
