@@ -472,7 +472,8 @@ int32_t D88Reader::Run(int32_t track, int32_t c, int32_t h, int32_t r,
           break;
         }
       } else if (batch.groups == kMaxBatchTracks ||
-                 nextTrack != beforeTrack + 1 || nextTrack >= kTrackCount ||
+                 nextTrack != beforeTrack + 1 || track < 0 ||
+                 nextTrack >= kTrackCount ||
                  trackOffsets[nextTrack] != trackOffsets[track]) {
         break;
       }

@@ -219,6 +219,18 @@ TEST_F(RunTest, TracksThatShareAnEntryShareAWalk) {
   }
 }
 
+TEST_F(RunTest, ARunFromATrackOutsideTheTableReadsNothing) {
+  // A run that starts below the table and wraps towards it must not look
+  // at the table before its start is found to be outside it.
+  Load(d88image::Make2DImage().Build());
+  for (const RunArgs& run :
+       {RunArgs{1, 16, -1, 0, 0, 16, 1, 2 * 256},
+        RunArgs{1, 16, -1000000000, 0, 0, 16, 1, 512},
+        RunArgs{1, 16, kTrackCount - 1, 81, 1, 16, 1, 3 * 256}}) {
+    EXPECT_TRUE(SameBothWays(run));
+  }
+}
+
 TEST_F(RunTest, AgreesOnRandomlyDamagedImages) {
   // Random damage of every kind above, random runs, random sector ranges,
   // tracks longer than one walk looks for at once.
