@@ -165,7 +165,27 @@ int FindOutputTarget(const char* name, OutputTarget& target) {
   return error != 0 ? error : ELOOP;
 }
 
+namespace {
+
+void LearnOwnIds() {
+  if (!knowOwnIds) {
+    ownUser = geteuid();
+    ownGroup = getegid();
+    knowOwnIds = true;
+  }
+}
+
+}  // namespace
+
 int CheckTargetWritable(const OutputTarget& target) {
+  LearnOwnIds();
+  // The usual case, the user's own file, is told by its bits, without a
+  // call; root may write any file; anyone else asks the system, which knows
+  // the user's groups.
+  if (ownUser == 0) return 0;
+  if (static_cast<uid_t>(target.owner) == ownUser) {
+    return (target.mode & 0200u) != 0 ? 0 : EACCES;
+  }
   return access(target.path, W_OK) == 0 ? 0 : errno;
 }
 
@@ -175,11 +195,7 @@ int KeepTargetAttributes(std::FILE* temp, const OutputTarget& target) {
   // bits, which the mode then puts back. Only what differs from this
   // process's own is asked for, and what it may not give (another owner,
   // as anyone but root) is left as it is, as a copy made by hand would.
-  if (!knowOwnIds) {
-    ownUser = geteuid();
-    ownGroup = getegid();
-    knowOwnIds = true;
-  }
+  LearnOwnIds();
   if (static_cast<uid_t>(target.owner) != ownUser ||
       static_cast<gid_t>(target.group) != ownGroup) {
     // What cannot be given stays this process's own.
