@@ -454,7 +454,8 @@ int32_t D88Reader::Run(int32_t track, int32_t c, int32_t h, int32_t r,
     batch.track = track;
     batch.n = n;
     for (int32_t nextTrack = track, nextC = c, nextH = h, nextR = r;;) {
-      if (batch.sectors == 0 || nextTrack != track + batch.groups - 1) {
+      if (batch.sectors == 0 ||
+          int64_t{nextTrack} != int64_t{track} + batch.groups - 1) {
         batch.group[batch.groups++] = {nextC, nextH, nextR, 0, batch.sectors};
       }
       ++batch.group[batch.groups - 1].count;

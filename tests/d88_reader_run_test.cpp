@@ -220,13 +220,15 @@ TEST_F(RunTest, TracksThatShareAnEntryShareAWalk) {
 }
 
 TEST_F(RunTest, ARunFromATrackOutsideTheTableReadsNothing) {
-  // A run that starts below the table and wraps towards it must not look
-  // at the table before its start is found to be outside it.
+  // A run that starts outside the table, below it or at the largest index,
+  // must not look at the table, nor count past the index's range.
   Load(d88image::Make2DImage().Build());
   for (const RunArgs& run :
        {RunArgs{1, 16, -1, 0, 0, 16, 1, 2 * 256},
         RunArgs{1, 16, -1000000000, 0, 0, 16, 1, 512},
-        RunArgs{1, 16, kTrackCount - 1, 81, 1, 16, 1, 3 * 256}}) {
+        RunArgs{1, 16, kTrackCount - 1, 81, 1, 16, 1, 3 * 256},
+        RunArgs{1, 16, INT32_MAX, 0, 0, 16, 1, 3 * 256},
+        RunArgs{1, 16, INT32_MAX - 1, 0, 0, 16, 1, 3 * 256}}) {
     EXPECT_TRUE(SameBothWays(run));
   }
 }
