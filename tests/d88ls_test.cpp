@@ -751,6 +751,18 @@ bool WriteArchive(const std::string& path, int format, int filter,
   return ok;
 }
 
+// An entry's name is the archive's to choose: a control byte in it reaches
+// the terminal as \xNN, never as itself.
+TEST_F(D88LsTest, AnArchiveEntrysNameIsShownSafely) {
+  ASSERT_TRUE(
+      WriteArchive(dir.File("x.zip"), ARCHIVE_FORMAT_ZIP, ARCHIVE_FILTER_NONE,
+                   {{"a\x1B[2J.d88", d88image::Make2DImage().Build()}}));
+  const ProcessResult result = Run({"d88ls", "x.zip"});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.out.rfind("x.zip:a\\x1B[2J.d88:\n", 0), 0u) << result.out;
+  EXPECT_EQ(result.out.find('\x1B'), std::string::npos);
+}
+
 // The images inside an archive are listed as the unpacked images are, each
 // under ARCHIVE:ENTRY; what is no D88 image inside is passed over. (LHA is
 // read too, but libarchive cannot write it, so it has no case here.)

@@ -178,7 +178,17 @@ bool ListArchive(Lister& lister, const char* path) {
   const bool read = ReadArchive(
       path,
       [&](const ArchiveEntry& entry, bool tooLarge) {
-        const std::string name = std::string(path) + ":" + entry.name;
+        // The entry's name comes from the archive: a control byte in it
+        // is shown as \xNN, never sent to the terminal.
+        std::string name = std::string(path) + ":";
+        for (const char c : entry.name) {
+          const auto byte = static_cast<unsigned char>(c);
+          if (byte < 0x20 || byte == 0x7F) {
+            name += Format("\\x%02X", byte);
+          } else {
+            name += c;
+          }
+        }
         if (tooLarge) {
           std::fprintf(stderr, "d88ls: %s\n",
                        Format(words.Tr("%s: too large for a disk image; "
