@@ -218,10 +218,11 @@ int32_t D88Reader::TableEntries() const {
     if (entry == 0) {
       continue;
     }
-    const int32_t k = (entry - kTrackTableOffset) / 4;
+    // Only an entry inside the header's table can end it.
     if (entry >= kTrackTableOffset && entry < kImageHeaderSize &&
-        (entry - kTrackTableOffset) % 4 == 0 && k > track) {
-      return k;
+        (entry - kTrackTableOffset) % 4 == 0 &&
+        (entry - kTrackTableOffset) / 4 > track) {
+      return (entry - kTrackTableOffset) / 4;
     }
     return kTrackCount;
   }

@@ -133,6 +133,20 @@ TEST(ReaderOpenTest, RefusesWhatIsNoRegularFileWithoutWaiting) {
 }
 #endif
 
+// A table entry of 2 GiB or more (negative as a signed value) ends no
+// table, and reading it as one must not overflow.
+TEST(ReaderTableTest, AHugeFirstEntryKeepsTheWholeTable) {
+  for (const uint32_t entry : {0x80000000u, 0xFFFFFFFFu, 0x7FFFFFFFu}) {
+    SCOPED_TRACE(entry);
+    Bytes file = d88image::Make2DImage().Build();
+    d88image::PutLe32(file, 32, entry);
+    auto reader = std::make_unique<D88Reader>();
+    ASSERT_TRUE(reader->OpenMemory(file.data(), file.size()));
+    ASSERT_TRUE(reader->SelectImage(0));
+    EXPECT_EQ(reader->TableEntries(), kTrackCount);
+  }
+}
+
 class TrackWalkTest : public d88test::LoadedReaderTest {};
 
 TEST_F(TrackWalkTest, SaysWhereAndWhyItEnded) {
