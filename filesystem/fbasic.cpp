@@ -115,37 +115,22 @@ bool ListFBasic(SectorIndex& sectors, FileSystemInfo& info,
     return SectorPlace{4 + cluster / 2, (cluster % 2) * 8 + k + 1};
   };
 
-  int32_t index = 0;
-  for (int32_t r = kDirectoryFirstR; r <= kDirectoryLastR; ++r) {
-    const std::optional<std::vector<uint8_t>> sector =
-        ReadWholeSector(sectors, kSystemTrack, r, kSectorSize);
-    if (!sector) {
-      FileDamage damage;
-      damage.kind = FileDamageKind::kMissingSector;
-      damage.track = kSystemTrack;
-      damage.r = r;
-      info.directoryDamage.push_back(damage);
-      return true;
-    }
-    for (int32_t offset = 0; offset < kSectorSize;
-         offset += kEntrySize, ++index) {
-      const uint8_t* entry = sector->data() + offset;
-      if (entry[0] == 0xFF) return true;
-      if (entry[0] == 0x00) continue;
-      DiskFile file;
-      file.entry = index;
-      const std::vector<uint8_t> bytes(entry, entry + kEntrySize);
-      SetFileName(Slice(bytes, 0, 8), {}, NameCharset::kJisX0201, file);
-      file.typeRaw = entry[0x0B];
-      file.type = FBasicType(entry[0x0B]);
-      if (entry[0x0C] == 0xFF) file.attributes.push_back("ascii");
-      if (entry[0x0D] == 0xFF) file.attributes.push_back("random");
-      file.firstCluster = entry[0x0E];
-      PlaceChainFile(sectors, chains, file.firstCluster, kSectorsPerCluster,
-                     kSectorSize, place, -1, file);
-      files.push_back(std::move(file));
-    }
-  }
+  ForEachDirectoryEntry(
+      sectors, kSystemTrack, kDirectoryFirstR, kDirectoryLastR, kSectorSize,
+      kEntrySize, info, [&](const uint8_t* entry, int32_t index) {
+        DiskFile file;
+        file.entry = index;
+        const std::vector<uint8_t> bytes(entry, entry + kEntrySize);
+        SetFileName(Slice(bytes, 0, 8), {}, NameCharset::kJisX0201, file);
+        file.typeRaw = entry[0x0B];
+        file.type = FBasicType(entry[0x0B]);
+        if (entry[0x0C] == 0xFF) file.attributes.push_back("ascii");
+        if (entry[0x0D] == 0xFF) file.attributes.push_back("random");
+        file.firstCluster = entry[0x0E];
+        PlaceChainFile(sectors, chains, file.firstCluster, kSectorsPerCluster,
+                       kSectorSize, place, -1, file);
+        files.push_back(std::move(file));
+      });
   return true;
 }
 

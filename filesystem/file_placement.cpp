@@ -16,6 +16,32 @@ std::optional<std::vector<uint8_t>> ReadWholeSector(SectorIndex& sectors,
   return bytes;
 }
 
+void ForEachDirectoryEntry(
+    SectorIndex& sectors, int32_t track, int32_t firstR, int32_t lastR,
+    int32_t sectorSize, int32_t entrySize, FileSystemInfo& info,
+    const std::function<void(const uint8_t* entry, int32_t index)>& visit) {
+  int32_t index = 0;
+  for (int32_t r = firstR; r <= lastR; ++r) {
+    const std::optional<std::vector<uint8_t>> sector =
+        ReadWholeSector(sectors, track, r, sectorSize);
+    if (!sector) {
+      FileDamage damage;
+      damage.kind = FileDamageKind::kMissingSector;
+      damage.track = track;
+      damage.r = r;
+      info.directoryDamage.push_back(damage);
+      return;
+    }
+    for (int32_t offset = 0; offset + entrySize <= sectorSize;
+         offset += entrySize, ++index) {
+      const uint8_t* entry = sector->data() + offset;
+      if (entry[0] == 0xFF) return;
+      if (entry[0] == 0x00) continue;
+      visit(entry, index);
+    }
+  }
+}
+
 bool SectorsPresent(SectorIndex& sectors, int32_t track, int32_t first,
                     int32_t last, int32_t size) {
   for (int32_t r = first; r <= last; ++r) {

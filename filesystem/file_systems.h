@@ -39,6 +39,17 @@ std::optional<std::vector<uint8_t>> ReadWholeSector(SectorIndex& sectors,
                                                     int32_t track, int32_t r,
                                                     int32_t size);
 
+// Calls `visit(entry, index)` with each used entry of a directory held in
+// sectors firstR .. lastR of `track`, `entrySize` bytes each; `index`
+// counts every entry from 0, free ones included. The three BASICs mark a
+// free entry with 0x00 in its first byte and the directory's end with
+// 0xFF. A missing or short directory sector ends the walk, noted in
+// info.directoryDamage: the entries after it cannot be told.
+void ForEachDirectoryEntry(
+    SectorIndex& sectors, int32_t track, int32_t firstR, int32_t lastR,
+    int32_t sectorSize, int32_t entrySize, FileSystemInfo& info,
+    const std::function<void(const uint8_t* entry, int32_t index)>& visit);
+
 // Whether sectors first .. last of `track` all hold `size` bytes.
 bool SectorsPresent(SectorIndex& sectors, int32_t track, int32_t first,
                     int32_t last, int32_t size);

@@ -96,53 +96,38 @@ bool ListHuBasic(SectorIndex& sectors, FileSystemInfo& info,
     return SectorPlace{cluster, k + 1};
   };
 
-  int32_t index = 0;
-  for (int32_t r = 1; r <= kSectorsPerTrack; ++r) {
-    const std::optional<std::vector<uint8_t>> sector =
-        ReadWholeSector(sectors, kDirectoryTrack, r, kSectorSize);
-    if (!sector) {
-      FileDamage damage;
-      damage.kind = FileDamageKind::kMissingSector;
-      damage.track = kDirectoryTrack;
-      damage.r = r;
-      info.directoryDamage.push_back(damage);
-      return true;
-    }
-    for (int32_t offset = 0; offset < kSectorSize;
-         offset += kEntrySize, ++index) {
-      const uint8_t* entry = sector->data() + offset;
-      if (entry[0] == 0xFF) return true;
-      if (entry[0] == 0x00) continue;
-      DiskFile file;
-      file.entry = index;
-      const std::vector<uint8_t> bytes(entry, entry + kEntrySize);
-      SetFileName(Slice(bytes, 0x01, 13), Slice(bytes, 0x0E, 3),
-                  NameCharset::kJisX0201, file);
-      file.typeRaw = entry[0];
-      file.type = HuType(entry[0]);
-      if ((entry[0] & 0x10) != 0) file.attributes.push_back("hidden");
-      if ((entry[0] & 0x40) != 0) file.attributes.push_back("read-only");
-      if (entry[0x11] != 0x20) file.attributes.push_back("password");
-      file.date = HuDate(entry + 0x18);
-      file.firstCluster = ReadLe16(entry + 0x1E);
-      if ((entry[0] & 0x80) != 0) {
-        // Sub-directories are rare; they are listed, not entered.
-        file.isFolder = true;
-        file.sizeRule = FileSizeRule::kFolder;
+  ForEachDirectoryEntry(
+      sectors, kDirectoryTrack, 1, kSectorsPerTrack, kSectorSize, kEntrySize,
+      info, [&](const uint8_t* entry, int32_t index) {
+        DiskFile file;
+        file.entry = index;
+        const std::vector<uint8_t> bytes(entry, entry + kEntrySize);
+        SetFileName(Slice(bytes, 0x01, 13), Slice(bytes, 0x0E, 3),
+                    NameCharset::kJisX0201, file);
+        file.typeRaw = entry[0];
+        file.type = HuType(entry[0]);
+        if ((entry[0] & 0x10) != 0) file.attributes.push_back("hidden");
+        if ((entry[0] & 0x40) != 0) file.attributes.push_back("read-only");
+        if (entry[0x11] != 0x20) file.attributes.push_back("password");
+        file.date = HuDate(entry + 0x18);
+        file.firstCluster = ReadLe16(entry + 0x1E);
+        if ((entry[0] & 0x80) != 0) {
+          // Sub-directories are rare; they are listed, not entered.
+          file.isFolder = true;
+          file.sizeRule = FileSizeRule::kFolder;
+          files.push_back(std::move(file));
+          return;
+        }
+        if ((entry[0] & 0x01) != 0) {
+          file.loadAddress = static_cast<uint32_t>(ReadLe16(entry + 0x14));
+          file.runAddress = static_cast<uint32_t>(ReadLe16(entry + 0x16));
+        }
+        // ASCII files record 0 and run to their last used sector.
+        const int32_t recorded = ReadLe16(entry + 0x12);
+        PlaceChainFile(sectors, chains, file.firstCluster, kSectorsPerTrack,
+                       kSectorSize, place, recorded > 0 ? recorded : -1, file);
         files.push_back(std::move(file));
-        continue;
-      }
-      if ((entry[0] & 0x01) != 0) {
-        file.loadAddress = static_cast<uint32_t>(ReadLe16(entry + 0x14));
-        file.runAddress = static_cast<uint32_t>(ReadLe16(entry + 0x16));
-      }
-      // ASCII files record 0 and run to their last used sector.
-      const int32_t recorded = ReadLe16(entry + 0x12);
-      PlaceChainFile(sectors, chains, file.firstCluster, kSectorsPerTrack,
-                     kSectorSize, place, recorded > 0 ? recorded : -1, file);
-      files.push_back(std::move(file));
-    }
-  }
+      });
   return true;
 }
 

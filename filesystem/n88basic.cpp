@@ -98,42 +98,29 @@ void ListDirectory(SectorIndex& sectors, const N88Layout& layout,
   const auto place = [&layout](int32_t cluster, int32_t k) {
     return ClusterPlace(layout, cluster, k);
   };
-  int32_t index = 0;
-  for (int32_t r = 1; r <= layout.directoryLastR; ++r) {
-    const std::optional<std::vector<uint8_t>> sector =
-        ReadWholeSector(sectors, layout.directoryTrack, r, kSectorSize);
-    if (!sector) {
-      FileDamage damage;
-      damage.kind = FileDamageKind::kMissingSector;
-      damage.track = layout.directoryTrack;
-      damage.r = r;
-      info.directoryDamage.push_back(damage);
-      return;
-    }
-    for (int32_t offset = 0; offset < kSectorSize;
-         offset += kEntrySize, ++index) {
-      const uint8_t* entry = sector->data() + offset;
-      if (entry[0] == 0xFF) return;
-      if (entry[0] == 0x00) continue;
-      DiskFile file;
-      file.entry = index;
-      const std::vector<uint8_t> bytes(entry, entry + kEntrySize);
-      SetFileName(Slice(bytes, 0, 6), Slice(bytes, 6, 3),
-                  NameCharset::kJisX0201, file);
-      const uint8_t attribute = entry[9];
-      file.typeRaw = attribute;
-      file.type = N88Type(attribute);
-      if ((attribute & 0x10) != 0) file.attributes.push_back("write-protected");
-      if ((attribute & 0x20) != 0) {
-        file.attributes.push_back("read-after-write");
-      }
-      if ((attribute & 0x40) != 0) file.attributes.push_back("encoded");
-      file.firstCluster = entry[10];
-      PlaceChainFile(sectors, chains, file.firstCluster,
-                     layout.sectorsPerCluster, kSectorSize, place, -1, file);
-      files.push_back(std::move(file));
-    }
-  }
+  ForEachDirectoryEntry(
+      sectors, layout.directoryTrack, 1, layout.directoryLastR, kSectorSize,
+      kEntrySize, info, [&](const uint8_t* entry, int32_t index) {
+        DiskFile file;
+        file.entry = index;
+        const std::vector<uint8_t> bytes(entry, entry + kEntrySize);
+        SetFileName(Slice(bytes, 0, 6), Slice(bytes, 6, 3),
+                    NameCharset::kJisX0201, file);
+        const uint8_t attribute = entry[9];
+        file.typeRaw = attribute;
+        file.type = N88Type(attribute);
+        if ((attribute & 0x10) != 0) {
+          file.attributes.push_back("write-protected");
+        }
+        if ((attribute & 0x20) != 0) {
+          file.attributes.push_back("read-after-write");
+        }
+        if ((attribute & 0x40) != 0) file.attributes.push_back("encoded");
+        file.firstCluster = entry[10];
+        PlaceChainFile(sectors, chains, file.firstCluster,
+                       layout.sectorsPerCluster, kSectorSize, place, -1, file);
+        files.push_back(std::move(file));
+      });
 }
 
 }  // namespace
