@@ -53,22 +53,14 @@ bool ReadEntryData(archive* in, std::vector<uint8_t>& data, bool& tooLarge) {
   }
 }
 
-}  // namespace
-
-bool ReadArchive(
-    const char* path,
+// Visits the entries of `in`, which reads the archive at `path` (named so
+// for a gzip-compressed file's one entry); `opened` says whether opening
+// it succeeded. Frees `in`.
+bool VisitEntries(
+    archive* in, bool opened, const char* path,
     const std::function<void(const ArchiveEntry& entry, bool tooLarge)>& visit,
     std::string& error) {
-  archive* in = archive_read_new();
-  if (in == nullptr) {
-    error = std::strerror(ENOMEM);
-    return false;
-  }
-  archive_read_support_filter_all(in);
-  archive_read_support_format_all(in);
-  // A gzip-compressed file that is no tar: its one file, as it is.
-  archive_read_support_format_raw(in);
-  bool ok = archive_read_open_filename(in, path, 65536) == ARCHIVE_OK;
+  bool ok = opened;
   ArchiveEntry entry;
   archive_entry* header = nullptr;
   while (ok) {
@@ -100,6 +92,63 @@ bool ReadArchive(
   }
   archive_read_free(in);
   return ok;
+}
+
+// A reader of every format and filter libarchive knows; null when there
+// is no memory for one.
+archive* NewReader(std::string& error) {
+  archive* in = archive_read_new();
+  if (in == nullptr) {
+    error = std::strerror(ENOMEM);
+    return nullptr;
+  }
+  archive_read_support_filter_all(in);
+  archive_read_support_format_all(in);
+  // A gzip-compressed file that is no tar: its one file, as it is.
+  archive_read_support_format_raw(in);
+  return in;
+}
+
+}  // namespace
+
+bool ReadArchive(
+    const char* path,
+    const std::function<void(const ArchiveEntry& entry, bool tooLarge)>& visit,
+    std::string& error) {
+  archive* in = NewReader(error);
+  if (in == nullptr) {
+    return false;
+  }
+  const bool opened = archive_read_open_filename(in, path, 65536) == ARCHIVE_OK;
+  return VisitEntries(in, opened, path, visit, error);
+}
+
+bool ReadArchiveMemory(
+    const uint8_t* data, size_t size, const char* path,
+    const std::function<void(const ArchiveEntry& entry, bool tooLarge)>& visit,
+    std::string& error) {
+  archive* in = NewReader(error);
+  if (in == nullptr) {
+    return false;
+  }
+  const bool opened = archive_read_open_memory(in, data, size) == ARCHIVE_OK;
+  return VisitEntries(in, opened, path, visit, error);
+}
+
+std::string ShownEntryName(const std::string& name) {
+  std::string shown;
+  for (const char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      static const char kHex[] = "0123456789ABCDEF";
+      shown += "\\x";
+      shown += kHex[byte >> 4];
+      shown += kHex[byte & 0x0F];
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
 }
 
 }  // namespace d88
