@@ -87,6 +87,7 @@ bool UnpackArchive(const Words& words, ImageInput& input,
         }
       },
       error);
+  input.archiveImages = static_cast<int32_t>(images.size());
   const char* file = input.file.c_str();
   if (!read) {
     message =

@@ -35,6 +35,9 @@ struct ImageInput {
   std::string shown;
   // The image came out of an archive.
   bool inArchive = false;
+  // How many D88 images UnpackImage found inside the archive (the entry
+  // named aside).
+  int32_t archiveImages = 0;
 };
 
 // True when this build reads the images inside archives.

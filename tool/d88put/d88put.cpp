@@ -181,19 +181,19 @@ int RunD88Put(int argc, char* argv[]) {
   // replacing one entry would mean writing the whole archive anew, in a
   // format and with choices (compression, names' encoding, other entries'
   // times) this program does not own. The new image may go to a file of
-  // its own with -o.
-  const bool archive = IsArchive(input.kind.kind);
+  // its own with -o. An archive without a D88 image is said to be one.
+  const bool unpacked = UnpackImage(words, input, message);
   const bool intoArchive =
-      archive &&
+      IsArchive(input.kind.kind) &&
       (output == nullptr || SameFileObject(IdentityOf(output), input.identity));
-  if (intoArchive && !dryRun) {
+  if (intoArchive && !dryRun && (unpacked || input.archiveImages > 0)) {
     return Fail(Format(words.Tr("%s is an archive: d88put does not write "
                                 "into it; unpack the D88 image and put the "
                                 "files into that, or write the new image "
                                 "elsewhere with -o OUT.d88"),
                        input.file.c_str()));
   }
-  if (!UnpackImage(words, input, message)) {
+  if (!unpacked) {
     return Fail(message);
   }
   std::vector<uint8_t>& bytes = input.bytes;
