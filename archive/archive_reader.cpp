@@ -1,9 +1,8 @@
 #include "archive_reader.h"
 
-#include <archive.h>
-#include <archive_entry.h>
-
 #include <cstring>
+
+#include "libarchive_calls.h"
 
 namespace d88 {
 
@@ -32,12 +31,13 @@ std::string RawEntryName(const char* path) {
 
 // Reads the current entry's data into `data`; false when it is larger than
 // kMaxArchiveEntrySize (`tooLarge`) or cannot be read.
-bool ReadEntryData(archive* in, std::vector<uint8_t>& data, bool& tooLarge) {
+bool ReadEntryData(const LibArchiveCalls& lib, archive* in,
+                   std::vector<uint8_t>& data, bool& tooLarge) {
   tooLarge = false;
   data.clear();
   uint8_t block[65536];
   for (;;) {
-    const la_ssize_t got = archive_read_data(in, block, sizeof block);
+    const la_ssize_t got = lib.readData(in, block, sizeof block);
     if (got < 0) {
       return false;
     }
@@ -53,26 +53,18 @@ bool ReadEntryData(archive* in, std::vector<uint8_t>& data, bool& tooLarge) {
   }
 }
 
-}  // namespace
-
-bool ReadArchive(
-    const char* path,
+// Visits the entries of `in`, which reads the archive at `path` (named so
+// for a gzip-compressed file's one entry); `opened` says whether opening
+// it succeeded. Frees `in`.
+bool VisitEntries(
+    const LibArchiveCalls& lib, archive* in, bool opened, const char* path,
     const std::function<void(const ArchiveEntry& entry, bool tooLarge)>& visit,
     std::string& error) {
-  archive* in = archive_read_new();
-  if (in == nullptr) {
-    error = std::strerror(ENOMEM);
-    return false;
-  }
-  archive_read_support_filter_all(in);
-  archive_read_support_format_all(in);
-  // A gzip-compressed file that is no tar: its one file, as it is.
-  archive_read_support_format_raw(in);
-  bool ok = archive_read_open_filename(in, path, 65536) == ARCHIVE_OK;
+  bool ok = opened;
   ArchiveEntry entry;
   archive_entry* header = nullptr;
   while (ok) {
-    const int status = archive_read_next_header(in, &header);
+    const int status = lib.nextHeader(in, &header);
     if (status == ARCHIVE_EOF) {
       break;
     }
@@ -80,26 +72,85 @@ bool ReadArchive(
       ok = false;
       break;
     }
-    if (archive_entry_filetype(header) != AE_IFREG) {
+    if (lib.entryFiletype(header) != AE_IFREG) {
       continue;
     }
-    const char* name = archive_entry_pathname(header);
-    entry.name = archive_format(in) == ARCHIVE_FORMAT_RAW || name == nullptr
+    const char* name = lib.entryPathname(header);
+    entry.name = lib.format(in) == ARCHIVE_FORMAT_RAW || name == nullptr
                      ? RawEntryName(path)
                      : name;
     bool tooLarge = false;
-    if (!ReadEntryData(in, entry.data, tooLarge)) {
+    if (!ReadEntryData(lib, in, entry.data, tooLarge)) {
       ok = false;
       break;
     }
     visit(entry, tooLarge);
   }
   if (!ok) {
-    const char* why = archive_error_string(in);
+    const char* why = lib.errorString(in);
     error = why != nullptr ? why : "unknown error";
   }
-  archive_read_free(in);
+  lib.readFree(in);
   return ok;
+}
+
+// A reader of every format and filter libarchive knows; null when there
+// is no memory for one.
+archive* NewReader(const LibArchiveCalls& lib, std::string& error) {
+  archive* in = lib.readNew();
+  if (in == nullptr) {
+    error = std::strerror(ENOMEM);
+    return nullptr;
+  }
+  lib.supportFilterAll(in);
+  lib.supportFormatAll(in);
+  // A gzip-compressed file that is no tar: its one file, as it is.
+  lib.supportFormatRaw(in);
+  return in;
+}
+
+}  // namespace
+
+bool ReadArchive(
+    const char* path,
+    const std::function<void(const ArchiveEntry& entry, bool tooLarge)>& visit,
+    std::string& error) {
+  const LibArchiveCalls* lib = GetLibArchive(error);
+  archive* in = lib != nullptr ? NewReader(*lib, error) : nullptr;
+  if (in == nullptr) {
+    return false;
+  }
+  const bool opened = lib->openFilename(in, path, 65536) == ARCHIVE_OK;
+  return VisitEntries(*lib, in, opened, path, visit, error);
+}
+
+bool ReadArchiveMemory(
+    const uint8_t* data, size_t size, const char* path,
+    const std::function<void(const ArchiveEntry& entry, bool tooLarge)>& visit,
+    std::string& error) {
+  const LibArchiveCalls* lib = GetLibArchive(error);
+  archive* in = lib != nullptr ? NewReader(*lib, error) : nullptr;
+  if (in == nullptr) {
+    return false;
+  }
+  const bool opened = lib->openMemory(in, data, size) == ARCHIVE_OK;
+  return VisitEntries(*lib, in, opened, path, visit, error);
+}
+
+std::string ShownEntryName(const std::string& name) {
+  std::string shown;
+  for (const char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      static const char kHex[] = "0123456789ABCDEF";
+      shown += "\\x";
+      shown += kHex[byte >> 4];
+      shown += kHex[byte & 0x0F];
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
 }
 
 }  // namespace d88

@@ -3,6 +3,7 @@
 #ifndef D88CUT_ARCHIVE_ARCHIVE_READER_H_
 #define D88CUT_ARCHIVE_ARCHIVE_READER_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -29,6 +30,17 @@ bool ReadArchive(
     const char* path,
     const std::function<void(const ArchiveEntry& entry, bool tooLarge)>& visit,
     std::string& error);
+
+// The same for an archive the caller holds in memory, `size` bytes at
+// `data`; `path` is its name, which names a gzip-compressed file's entry.
+bool ReadArchiveMemory(
+    const uint8_t* data, size_t size, const char* path,
+    const std::function<void(const ArchiveEntry& entry, bool tooLarge)>& visit,
+    std::string& error);
+
+// An entry's name as the programs show it. The name is the archive's to
+// choose: a control byte in it is shown as \xNN, never sent to a terminal.
+std::string ShownEntryName(const std::string& name);
 
 }  // namespace d88
 

@@ -18,6 +18,11 @@
 #include "opened_disk.h"
 #include "run_process.h"
 #include "scratch_dir.h"
+#ifdef D88_READS_ARCHIVES
+#include <archive.h>
+
+#include "write_archive.h"
+#endif
 
 namespace d88 {
 
@@ -545,14 +550,32 @@ TEST_F(D88GetTest, ErrorsAreOneLineAndWriteNothing) {
   ASSERT_GE(disk.AddFile(MakeFsFile("FIRST.BIN", FileBytes(10, 18))), 0);
   Write("a.d88", disk.Build());
   Write("blank.d88", d88image::Make2DImage().Build());
-  Write("junk.d88", Bytes(100, 0x41));
+  // No plausible header, and nothing else recognised (100 letters would be
+  // text).
+  Write("junk.d88", Bytes(100, 0x00));
   fs::create_directories(dir.Path() / "folder.d88");
   ASSERT_EQ(mkfifo(dir.File("pipe.d88").c_str(), 0600), 0);
   struct Case {
     std::vector<std::string> args;
     std::string err;
   };
+  Write("text.d88", Bytes(2000, 'x'));
+  Bytes png(900, 0xEE);
+  const char pngStart[] = "\x89PNG\r\n\x1A\n";
+  std::copy(pngStart, pngStart + 8, png.begin());
+  Write("picture.d88", png);
+  Write("raw.2d", Bytes(327680, 0xE5));
   const Case cases[] = {
+      {{"text.d88"},
+       "d88get: text.d88: it looks like text; it holds no D88 disk image\n"},
+      {{"picture.d88"},
+       "d88get: picture.d88: it looks like a picture; it holds no D88 disk "
+       "image\n"},
+      {{"raw.2d"},
+       "d88get: raw.2d: its size is that of a plain 2D sector image without "
+       "a D88 header; it holds no D88 disk image\n"},
+      {{"a.d88:FIRST.BIN"},
+       "d88get: a.d88 is no archive: it holds no entry FIRST.BIN\n"},
       {{"blank.d88"},
        "d88get: image 0 of blank.d88 holds no file system d88get reads\n"},
       {{"a.d88", "NONE"}, "d88get: image 0 of a.d88 holds no file NONE\n"},
@@ -643,6 +666,75 @@ TEST_F(D88GetTest, SecondImageAndJapanese) {
             "\xE3\x81\x91\xE3\x82\x8B\xE3\x81\xA8\xE7\xBD\xAE\xE3\x81\x8D"
             "\xE6\x8F\x9B\xE3\x81\x88\xE3\x81\xBE\xE3\x81\x99)\n");
 }
+
+#ifdef D88_READS_ARCHIVES
+// The image inside an archive gives the files the unpacked image gives; with
+// several images one is named as d88ls lists it, and the messages name the
+// image so.
+TEST_F(D88GetTest, FilesComeOutOfAnImageInsideAnArchive) {
+  FsImage disk(FsKind::kHuBasic);
+  ASSERT_GE(disk.AddFile(MakeFsFile("FIRST.BIN", FileBytes(300, 21))), 0);
+  ASSERT_GE(disk.AddFile(MakeFsFile("SECOND.DAT", FileBytes(9000, 22))), 0);
+  const Bytes image = disk.Build();
+  Write("a.d88", image);
+  const ProcessResult plain = Run({"-d", "plain", "a.d88"});
+  ASSERT_EQ(plain.exitCode, 0) << plain.err;
+  for (const d88test::ArchiveKind& kind : d88test::ArchiveKinds()) {
+    const std::string name = std::string("x") + kind.suffix;
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(d88test::WriteArchive(
+        dir.File(name), kind.format, kind.filter,
+        kind.one
+            ? std::vector<std::pair<std::string, Bytes>>{{"", image}}
+            : std::vector<std::pair<std::string, Bytes>>{
+                  {"readme.txt", Bytes(40, 'x')}, {"disks/a.d88", image}}));
+    const ProcessResult result = Run({"-d", "out", name});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out, plain.out);
+    EXPECT_EQ(Tree("out"), Tree("plain"));
+    for (const char* file : {"FIRST.BIN", "SECOND.DAT"}) {
+      EXPECT_EQ(Read(std::string("out/") + file),
+                Read(std::string("plain/") + file));
+    }
+    fs::remove_all(dir.Path() / "out");
+  }
+
+  FsImage other(FsKind::kFat12);
+  const Bytes two = FileBytes(20, 23);
+  ASSERT_GE(other.AddFile(MakeFsFile("TWO.BIN", two)), 0);
+  ASSERT_TRUE(d88test::WriteArchive(
+      dir.File("two.zip"), ARCHIVE_FORMAT_ZIP, ARCHIVE_FILTER_NONE,
+      {{"a.d88", image}, {"b\x1B.d88", other.Build()}}));
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"two.zip"},
+       "d88get: two.zip holds several D88 disk images: name one as d88ls "
+       "lists it, one of two.zip:a.d88, two.zip:b\\x1B.d88\n"},
+      {{"two.zip:a.d88", "TWO.BIN"},
+       "d88get: image 0 of two.zip:a.d88 holds no file TWO.BIN\n"},
+      {{"--image", "1", "two.zip:a.d88"},
+       "d88get: two.zip:a.d88 has no image 1: it holds 1 image\n"},
+  };
+  const std::vector<std::string> before = Tree();
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.err);
+    const ProcessResult result = Run(test.args);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, test.err);
+    EXPECT_EQ(Tree(), before);
+  }
+  // The entry named as d88ls shows it, control byte and all.
+  const ProcessResult named = Run({"two.zip:b\\x1B.d88", "TWO.BIN"});
+  EXPECT_EQ(named.exitCode, 0) << named.err;
+  EXPECT_EQ(named.out, "getting ... TWO.BIN\n");
+  EXPECT_EQ(Read("TWO.BIN"), two);
+}
+#endif
 
 }  // namespace
 

@@ -16,7 +16,8 @@
 #include "d88_image_writer.h"
 #ifdef D88LS_ARCHIVES
 #include <archive.h>
-#include <archive_entry.h>
+
+#include "write_archive.h"
 #endif
 #include "fs_image_writer.h"
 #include "run_process.h"
@@ -726,30 +727,7 @@ TEST_F(D88LsTest, ManyFilesAreListedEachUnderItsName) {
 }
 
 #ifdef D88LS_ARCHIVES
-// Writes `files` (name, bytes) as an archive in libarchive's `format` with
-// `filter` (gzip's raw format holds one file without a name).
-bool WriteArchive(const std::string& path, int format, int filter,
-                  const std::vector<std::pair<std::string, Bytes>>& files) {
-  archive* out = archive_write_new();
-  bool ok = archive_write_set_format(out, format) == ARCHIVE_OK &&
-            archive_write_add_filter(out, filter) == ARCHIVE_OK &&
-            archive_write_open_filename(out, path.c_str()) == ARCHIVE_OK;
-  for (const auto& [name, bytes] : files) {
-    if (!ok) break;
-    archive_entry* entry = archive_entry_new();
-    archive_entry_set_pathname(entry, name.c_str());
-    archive_entry_set_size(entry, static_cast<la_int64_t>(bytes.size()));
-    archive_entry_set_filetype(entry, AE_IFREG);
-    archive_entry_set_perm(entry, 0644);
-    ok = archive_write_header(out, entry) == ARCHIVE_OK &&
-         archive_write_data(out, bytes.data(), bytes.size()) ==
-             static_cast<la_ssize_t>(bytes.size());
-    archive_entry_free(entry);
-  }
-  ok = archive_write_close(out) == ARCHIVE_OK && ok;
-  archive_write_free(out);
-  return ok;
-}
+using d88test::WriteArchive;
 
 // An entry's name is the archive's to choose: a control byte in it reaches
 // the terminal as \xNN, never as itself.

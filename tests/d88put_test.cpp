@@ -23,6 +23,11 @@
 #include "run_process.h"
 #include "sample_images.h"
 #include "scratch_dir.h"
+#ifdef D88_READS_ARCHIVES
+#include <archive.h>
+
+#include "write_archive.h"
+#endif
 
 namespace d88 {
 
@@ -169,6 +174,14 @@ TEST_F(D88PutTest, NewContentGoesIntoTheCutsSectorsOfTheOutput) {
   EXPECT_EQ(Read("PROG"), prog);
 }
 
+// A PNG file's first bytes and some more.
+Bytes PngStart() {
+  Bytes bytes(900, 0xEE);
+  const char start[] = "\x89PNG\r\n\x1A\n";
+  std::copy(start, start + 8, bytes.begin());
+  return bytes;
+}
+
 TEST_F(D88PutTest, RefusalsChangeNothingAndLeaveNothingBehind) {
   struct Case {
     const char* what;
@@ -228,6 +241,28 @@ TEST_F(D88PutTest, RefusalsChangeNothingAndLeaveNothingBehind) {
        {{"PROG", zeros}},
        {"d88put", "missing.d88"},
        "d88put: cannot open missing.d88: No such file or directory\n"},
+      {"a text file",
+       Bytes(2000, 'x'),
+       {{"PROG", zeros}},
+       {"d88put", "a.d88"},
+       "d88put: a.d88: it looks like text; it holds no D88 disk image\n"},
+      {"a picture",
+       PngStart(),
+       {{"PROG", zeros}},
+       {"d88put", "--dry-run", "a.d88"},
+       "d88put: a.d88: it looks like a picture; it holds no D88 disk "
+       "image\n"},
+      {"a plain 2D sector image",
+       Bytes(327680, 0xE5),
+       {{"PROG", zeros}},
+       {"d88put", "-o", "new.d88", "a.d88"},
+       "d88put: a.d88: its size is that of a plain 2D sector image without "
+       "a D88 header; it holds no D88 disk image\n"},
+      {"an entry of a file that is no archive",
+       sample,
+       {{"PROG", zeros}},
+       {"d88put", "--dry-run", "a.d88:b.d88"},
+       "d88put: a.d88 is no archive: it holds no entry b.d88\n"},
       {"an output that cannot be written",
        sample,
        {{"MUSIC", Bytes(3072)}},
@@ -896,6 +931,139 @@ TEST_F(D88PutTest, AChangeToTheImageWhilePuttingIsKept) {
   EXPECT_EQ(Names(),
             (std::vector<std::string>{"MUSIC", "PROG", "PROG2", "a.d88"}));
 }
+
+#ifdef D88_READS_ARCHIVES
+// The image inside an archive is read as the unpacked image is: --dry-run
+// shows the same plan and -o writes the same new image. The archive itself
+// is never written: without -o d88put refuses, and the folder is left as
+// it was.
+TEST_F(D88PutTest, AnImageInsideAnArchiveIsReadButTheArchiveNotWritten) {
+  const Bytes sample = d88image::Make2DImage().Build();
+  Write("a.d88", sample);
+  ASSERT_EQ(Cut("a.d88").exitCode, 0);
+  Bytes prog = Read("PROG");
+  prog[300] ^= 0x55;
+  Write("PROG", prog);
+  const ProcessResult plainDry = Run({"d88put", "--dry-run", "a.d88"});
+  ASSERT_EQ(plainDry.exitCode, 0) << plainDry.err;
+  const std::string plan =
+      plainDry.out.substr(0, plainDry.out.find("dry run: "));
+  ASSERT_NE(plan.find("would put ... PROG: 96 sectors, 1 byte changes"),
+            std::string::npos);
+  ASSERT_EQ(Run({"d88put", "-o", "plain.d88", "a.d88"}).exitCode, 0);
+  const Bytes put = Read("plain.d88");
+  fs::remove(dir.Path() / "plain.d88");
+  fs::remove(dir.Path() / "a.d88");
+
+  for (const d88test::ArchiveKind& kind : d88test::ArchiveKinds()) {
+    const std::string name = std::string("x") + kind.suffix;
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(d88test::WriteArchive(
+        dir.File(name), kind.format, kind.filter,
+        kind.one
+            ? std::vector<std::pair<std::string, Bytes>>{{"", sample}}
+            : std::vector<std::pair<std::string, Bytes>>{
+                  {"readme.txt", Bytes(40, 'x')}, {"disks/a.d88", sample}}));
+    const Bytes archive = Read(name);
+    const std::vector<std::string> names = Names();
+
+    const ProcessResult dry = Run({"d88put", "--dry-run", name});
+    EXPECT_EQ(dry.exitCode, 0) << dry.err;
+    EXPECT_EQ(dry.err, "");
+    EXPECT_EQ(dry.out, plan + name +
+                           " is an archive: d88put does not write into it, "
+                           "so only -o OUT.d88 puts the files\n"
+                           "dry run: " +
+                           name + " is not written\n");
+
+    const std::string refusal =
+        "d88put: " + name +
+        " is an archive: d88put does not write into it; unpack the D88 "
+        "image and put the files into that, or write the new image "
+        "elsewhere with -o OUT.d88\n";
+    for (const std::vector<std::string>& argv :
+         {std::vector<std::string>{"d88put", name},
+          std::vector<std::string>{"d88put", "--force", name},
+          std::vector<std::string>{"d88put", "-o", name, name}}) {
+      const ProcessResult refused = Run(argv);
+      EXPECT_EQ(refused.exitCode, 1);
+      EXPECT_EQ(refused.out, "");
+      EXPECT_EQ(refused.err, refusal);
+      EXPECT_EQ(Read(name), archive);
+      EXPECT_EQ(Names(), names);
+    }
+
+    const ProcessResult out = Run({"d88put", "-o", "new.d88", name});
+    EXPECT_EQ(out.exitCode, 0) << out.err;
+    EXPECT_EQ(Read("new.d88"), put);
+    EXPECT_EQ(Read(name), archive);
+    fs::remove(dir.Path() / "new.d88");
+    fs::remove(dir.Path() / name);
+  }
+}
+
+// With several images in an archive, one is named as d88ls lists it; an
+// archive without one, or an entry that is none, is said in one line.
+TEST_F(D88PutTest, AnArchivesImageIsChosenByItsName) {
+  const Bytes first = d88image::Make2DImage().Build();
+  const Bytes second = d88image::Make2DImage().SetName("B").Build();
+  ASSERT_TRUE(d88test::WriteArchive(
+      dir.File("two.zip"), ARCHIVE_FORMAT_ZIP, ARCHIVE_FILTER_NONE,
+      {{"a.d88", first}, {"readme.txt", Bytes(40, 'x')}, {"b.d88", second}}));
+  ASSERT_TRUE(d88test::WriteArchive(dir.File("text.zip"), ARCHIVE_FORMAT_ZIP,
+                                    ARCHIVE_FILTER_NONE,
+                                    {{"readme.txt", Bytes(40, 'x')}}));
+  Write("broken.zip", Bytes{'P', 'K', 3, 4, 0x14, 0, 0, 0, 8});
+  Write("MUSIC", Bytes(3072, 0));
+  struct Case {
+    std::vector<std::string> argv;
+    std::string err;
+  };
+  const std::string several =
+      "d88put: two.zip holds several D88 disk images: name one as d88ls "
+      "lists it, one of two.zip:a.d88, two.zip:b.d88\n";
+  const Case cases[] = {
+      {{"d88put", "--dry-run", "two.zip"}, several},
+      {{"d88put", "-o", "new.d88", "two.zip"}, several},
+      {{"d88put", "--dry-run", "two.zip:c.d88"},
+       "d88put: two.zip holds no entry c.d88; its D88 disk images are "
+       "two.zip:a.d88, two.zip:b.d88\n"},
+      {{"d88put", "--dry-run", "two.zip:readme.txt"},
+       "d88put: two.zip:readme.txt: it looks like text; it holds no D88 "
+       "disk image\n"},
+      {{"d88put", "text.zip"},
+       "d88put: text.zip: the archive holds no D88 disk image\n"},
+      {{"d88put", "--dry-run", "text.zip:a.d88"},
+       "d88put: text.zip holds no entry a.d88, and no D88 disk image\n"},
+      {{"d88put", "--dry-run", "missing.zip:a.d88"},
+       "d88put: cannot open missing.zip:a.d88: No such file or directory\n"},
+  };
+  const std::vector<std::string> names = Names();
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.err);
+    const ProcessResult result = Run(test.argv);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, test.err);
+    EXPECT_EQ(Names(), names);
+  }
+  // A broken archive: one line that names it.
+  const ProcessResult broken = Run({"d88put", "--dry-run", "broken.zip"});
+  EXPECT_EQ(broken.exitCode, 1);
+  EXPECT_EQ(broken.err.rfind("d88put: cannot read the archive broken.zip: ", 0),
+            0u)
+      << broken.err;
+  EXPECT_EQ(std::count(broken.err.begin(), broken.err.end(), '\n'), 1);
+
+  // The one named is the one read: B's new image is the unpacked B's.
+  Write("b.d88", second);
+  ASSERT_EQ(Run({"d88put", "-o", "plain.d88", "b.d88"}).exitCode, 0);
+  const ProcessResult named = Run({"d88put", "-o", "new.d88", "two.zip:b.d88"});
+  EXPECT_EQ(named.exitCode, 0) << named.err;
+  EXPECT_EQ(Read("new.d88"), Read("plain.d88"));
+  EXPECT_NE(Read("new.d88"), second);
+}
+#endif
 
 }  // namespace
 

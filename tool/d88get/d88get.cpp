@@ -12,8 +12,8 @@
 #include "d88reader/d88_reader.h"
 #include "fs_words.h"
 #include "host_name.h"
+#include "image_input.h"
 #include "output_folder.h"
-#include "read_file.h"
 #include "text_format.h"
 #include "translator.h"
 #include "words.h"
@@ -33,6 +33,8 @@ constexpr char kHelp[] = N_(
     "it; a folder's name gets everything in it. A name that is no safe file\n"
     "name here is changed, and the change is said. Each file is written\n"
     "whole or not at all, and nothing is written outside FOLDER.\n"
+    "IMAGE may be a zip, LHA, 7z or gzip file holding one D88 image; with\n"
+    "several, name one as ARCHIVE:ENTRY, as d88ls lists it.\n"
     "\n"
     "  --image N   read disk image N of the file (from 0; default 0)\n"
     "  -d FOLDER   write into FOLDER, made if missing (default: the current\n"
@@ -53,8 +55,6 @@ int Fail(const std::string& message) {
   Say(message);
   return 1;
 }
-
-constexpr int64_t kAnyLength = INT64_MAX - 1;
 
 // True when `folder` (an index of Files()) holds `file`, at any depth.
 bool Inside(const std::vector<DiskFile>& files, size_t file, size_t folder) {
@@ -128,7 +128,7 @@ std::string WriteFailure(const Words& words, const FolderWriteResult& result,
 int RunD88Get(int argc, char* argv[]) {
   const char* program = argc > 0 && argv[0] != nullptr ? argv[0] : "d88get";
   const Words words = Words::Local();
-  const char* image = nullptr;
+  const char* imageArgument = nullptr;
   const char* destination = nullptr;
   std::vector<std::string> names;
   int32_t imageIndex = 0;
@@ -169,29 +169,29 @@ int RunD88Get(int argc, char* argv[]) {
     } else if (options && arg[0] == '-' && arg[1] != '\0') {
       return Fail(
           Format(words.Tr("unknown option %s (see d88get --help)"), arg));
-    } else if (image == nullptr) {
-      image = arg;
+    } else if (imageArgument == nullptr) {
+      imageArgument = arg;
     } else {
       names.emplace_back(arg);
     }
   }
-  if (image == nullptr) {
+  if (imageArgument == nullptr) {
     std::fputs(Format(words.Tr(kUsage), program).c_str(), stderr);
     return 1;
   }
 
   // The image is read once, whole; the reader and the file system walk
-  // these bytes and no others. A pipe or a device is refused unread.
-  std::vector<uint8_t> bytes;
-  int64_t imageSize = 0;
-  const int error =
-      ReadRegularFile(image, kAnyLength, bytes, imageSize, nullptr);
-  if (error != 0) {
-    return Fail(Format(words.Tr("cannot open %s: %s"), image,
-                       OpenFailureText(words, error)));
+  // these bytes and no others. A pipe or a device is refused unread. An
+  // archive gives the D88 image inside it.
+  ImageInput input;
+  std::string message;
+  if (!ReadImageFile(words, imageArgument, input, message) ||
+      !UnpackImage(words, input, message)) {
+    return Fail(message);
   }
+  const char* image = input.shown.c_str();
   static D88Reader reader;
-  reader.OpenMemory(bytes.data(), bytes.size());
+  reader.OpenMemory(input.bytes.data(), input.bytes.size());
   const int32_t count = reader.GetImageCount();
   if (count == 0) {
     return Fail(Format(words.Tr("%s holds no complete disk image"), image));

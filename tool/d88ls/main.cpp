@@ -17,6 +17,7 @@
 #include "d88reader/d88_reader.h"
 #include "dump_words.h"
 #include "file_kind.h"
+#include "file_kind_words.h"
 #include "json_listing.h"
 #include "listing_facts.h"
 #include "text_format.h"
@@ -101,34 +102,6 @@ FileKindFacts KindOfFile(const char* path, int64_t size) {
   return RecogniseFile(head, got, static_cast<uint64_t>(size));
 }
 
-// "looks like a zip archive", and the like.
-std::string KindText(const Words& words, const FileKindFacts& kind) {
-  switch (kind.kind) {
-    case FileKind::kRawSectors:
-      return Format(words.Tr("its size is that of a plain %s sector image "
-                             "without a D88 header"),
-                    kind.media);
-    case FileKind::kZip:
-      return words.Tr("it looks like a zip archive");
-    case FileKind::kGzip:
-      return words.Tr("it looks like a gzip-compressed file");
-    case FileKind::kSevenZip:
-      return words.Tr("it looks like a 7z archive");
-    case FileKind::kLha:
-      return words.Tr("it looks like an LHA archive");
-    case FileKind::kPng:
-    case FileKind::kJpeg:
-    case FileKind::kGif:
-    case FileKind::kBmp:
-      return words.Tr("it looks like a picture");
-    case FileKind::kText:
-      return words.Tr("it looks like text");
-    case FileKind::kD88:
-      break;
-  }
-  return "";
-}
-
 // How one run of d88ls lists what it is given.
 struct Lister {
   const Words& words;
@@ -159,10 +132,7 @@ struct Lister {
 // Says that `name` holds no D88 image; false, as a file not read.
 bool NotD88(const Words& words, const std::string& name,
             const FileKindFacts& kind) {
-  std::fprintf(stderr, "d88ls: %s\n",
-               Format(words.Tr("%s: %s; it holds no D88 disk image"),
-                      name.c_str(), KindText(words, kind).c_str())
-                   .c_str());
+  std::fprintf(stderr, "d88ls: %s\n", NotD88Text(words, name, kind).c_str());
   return false;
 }
 
@@ -178,17 +148,8 @@ bool ListArchive(Lister& lister, const char* path) {
   const bool read = ReadArchive(
       path,
       [&](const ArchiveEntry& entry, bool tooLarge) {
-        // The entry's name comes from the archive: a control byte in it
-        // is shown as \xNN, never sent to the terminal.
-        std::string name = std::string(path) + ":";
-        for (const char c : entry.name) {
-          const auto byte = static_cast<unsigned char>(c);
-          if (byte < 0x20 || byte == 0x7F) {
-            name += Format("\\x%02X", byte);
-          } else {
-            name += c;
-          }
-        }
+        const std::string name =
+            std::string(path) + ":" + ShownEntryName(entry.name);
         if (tooLarge) {
           std::fprintf(stderr, "d88ls: %s\n",
                        Format(words.Tr("%s: too large for a disk image; "

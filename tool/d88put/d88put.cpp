@@ -9,6 +9,8 @@
 
 #include "cut_table.h"
 #include "d88reader/d88_reader.h"
+#include "file_kind.h"
+#include "image_input.h"
 #include "put_plan.h"
 #include "put_words.h"
 #include "read_file.h"
@@ -30,6 +32,9 @@ constexpr char kHelp[] = N_(
     "very sectors d88cut cuts them from. Only those sectors' data change.\n"
     "The image is replaced as a whole, through a temporary file beside it,\n"
     "so that it is never left half written.\n"
+    "IMAGE.d88 may be a zip, LHA, 7z or gzip file holding a D88 image (with\n"
+    "several, name one as ARCHIVE:ENTRY, as d88ls lists it). An archive is\n"
+    "never written: the new image goes to OUT.d88 with -o.\n"
     "\n"
     "  -o OUT.d88  write the new image to OUT.d88 and leave IMAGE.d88 as it "
     "is\n"
@@ -167,15 +172,33 @@ int RunD88Put(int argc, char* argv[]) {
   // bytes and no others, whatever happens to the file meanwhile. Its
   // identity as read tells, before the new file takes its place, whether
   // another program has written to it since.
-  std::vector<uint8_t> bytes;
-  int64_t imageSize = 0;
-  FileIdentity identity;
-  const int error =
-      ReadRegularFile(image, kAnyLength, bytes, imageSize, &identity);
-  if (error != 0) {
-    return Fail(Format(words.Tr("cannot open %s: %s"), image,
-                       OpenFailureText(words, error)));
+  ImageInput input;
+  std::string message;
+  if (!ReadImageFile(words, image, input, message)) {
+    return Fail(message);
   }
+  // An image inside an archive is read, but the archive is never written:
+  // replacing one entry would mean writing the whole archive anew, in a
+  // format and with choices (compression, names' encoding, other entries'
+  // times) this program does not own. The new image may go to a file of
+  // its own with -o. An archive without a D88 image is said to be one.
+  const bool unpacked = UnpackImage(words, input, message);
+  const bool intoArchive =
+      IsArchive(input.kind.kind) &&
+      (output == nullptr || SameFileObject(IdentityOf(output), input.identity));
+  if (intoArchive && !dryRun && (unpacked || input.archiveImages > 0)) {
+    return Fail(Format(words.Tr("%s is an archive: d88put does not write "
+                                "into it; unpack the D88 image and put the "
+                                "files into that, or write the new image "
+                                "elsewhere with -o OUT.d88"),
+                       input.file.c_str()));
+  }
+  if (!unpacked) {
+    return Fail(message);
+  }
+  std::vector<uint8_t>& bytes = input.bytes;
+  const FileIdentity& identity = input.identity;
+  const char* shown = input.shown.c_str();
   static D88Reader reader;
   // A dry run plans as --force would, to show what would change all the
   // same, and says that the disk is write-protected.
@@ -189,7 +212,7 @@ int RunD88Put(int argc, char* argv[]) {
         problem.size = sizes[i];
       }
     }
-    const std::string text = RefusalText(words, problem, image, reader);
+    const std::string text = RefusalText(words, problem, shown, reader);
     reader.Open(nullptr);
     return Fail(text);
   }
@@ -218,7 +241,7 @@ int RunD88Put(int argc, char* argv[]) {
       std::printf("%s\n",
                   Format(words.Tr("%s is write-protected (header byte 0x1A "
                                   "is 0x10): only --force puts the files"),
-                         image)
+                         shown)
                       .c_str());
     }
     for (const TargetConcern concern : check.concerns) {
@@ -226,6 +249,14 @@ int RunD88Put(int argc, char* argv[]) {
       std::printf("%s\n", ConcernDryRunText(words, concern, target,
                                             check.others, check.folder)
                               .c_str());
+    }
+    if (intoArchive) {
+      std::printf("%s\n",
+                  Format(words.Tr("%s is an archive: d88put does not write "
+                                  "into it, so only -o OUT.d88 puts the "
+                                  "files"),
+                         input.file.c_str())
+                      .c_str());
     }
     std::printf("%s\n",
                 Format(words.Tr("dry run: %s is not written"), target).c_str());
@@ -236,7 +267,7 @@ int RunD88Put(int argc, char* argv[]) {
     // but its inode and time, and cost a write of the whole file.
     std::printf("%s\n", Format(words.Tr("%s already holds these files: "
                                         "nothing is written"),
-                               image)
+                               shown)
                             .c_str());
     return std::fflush(stdout) == 0 ? 0 : 1;
   }

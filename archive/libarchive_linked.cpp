@@ -1,0 +1,24 @@
+#include "libarchive_calls.h"
+
+namespace d88 {
+
+const LibArchiveCalls* GetLibArchive(std::string& /*error*/) {
+  static const LibArchiveCalls calls = {
+      archive_read_new,
+      archive_read_support_filter_all,
+      archive_read_support_format_all,
+      archive_read_support_format_raw,
+      archive_read_open_filename,
+      archive_read_open_memory,
+      archive_read_next_header,
+      archive_read_data,
+      archive_read_free,
+      archive_format,
+      archive_error_string,
+      archive_entry_filetype,
+      archive_entry_pathname,
+  };
+  return &calls;
+}
+
+}  // namespace d88
