@@ -307,7 +307,7 @@ TEST(TextListingTest, HexRowsShowHalfWidthKatakanaWhenAsked) {
             "A."
             "\xEF\xBD\xA1\xEF\xBE\x9F"
             "....\xEF\xBD\xB3|");
-  EXPECT_EQ(HexRows(bytes.data(), bytes.size())[0].substr(60), "|..A.......|");
+  EXPECT_EQ(HexRows(bytes.data(), bytes.size())[0].substr(60), "|..A........|");
 }
 
 }  // namespace
