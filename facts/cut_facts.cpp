@@ -92,8 +92,13 @@ std::vector<CutFacts> GatherCuts(D88Reader& reader) {
     facts.written = CutWritesFile(run.map.total);
     facts.tracks = run.tracks;
     for (const D88Chunk& chunk : run.chunks) {
+      // In d88cut's file only when it writes one.
+      const bool inFile = facts.written && (chunk.whole || chunk.length > 0);
+      if (inFile &&
+          (facts.cutTracks.empty() || facts.cutTracks.back() != chunk.track)) {
+        facts.cutTracks.push_back(chunk.track);
+      }
       if (!chunk.whole) {
-        // In d88cut's file only when it writes one.
         facts.partialBytes = facts.written ? chunk.length : 0;
         continue;
       }

@@ -73,6 +73,11 @@ struct CutFacts {
   bool written = false;
   // The track indexes the whole run covers, in order.
   std::vector<int32_t> tracks;
+  // The track indexes whose sectors are in the file, in order: those of the
+  // whole sectors read, and that of the part of the next when it is in the
+  // file. Where the cut really lies: `tracks` up to where the run stops, and
+  // none when nothing is written.
+  std::vector<int32_t> cutTracks;
   // Sectors the run reads whose status is not ok or that are deleted, in
   // run order.
   std::vector<MarkedSector> marked;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "text_format.h"
+#include "utf8.h"
 
 namespace d88 {
 
@@ -51,7 +52,8 @@ TrackDump DumpTrack(D88Reader& reader, int32_t image, int32_t track) {
   return dump;
 }
 
-std::vector<std::string> HexRows(const uint8_t* bytes, size_t size) {
+std::vector<std::string> HexRows(const uint8_t* bytes, size_t size,
+                                 TextColumn column) {
   std::vector<std::string> rows;
   for (size_t row = 0; row < size; row += 16) {
     std::string line = Format("%08x ", static_cast<unsigned>(row));
@@ -63,7 +65,14 @@ std::vector<std::string> HexRows(const uint8_t* bytes, size_t size) {
       if (row + i < size) {
         const uint8_t byte = bytes[row + i];
         line += Format(" %02x", byte);
-        text += byte >= 0x20 && byte <= 0x7E ? static_cast<char>(byte) : '.';
+        if (byte >= 0x20 && byte <= 0x7E) {
+          text += static_cast<char>(byte);
+        } else if (column == TextColumn::kKatakana && byte >= 0xA1 &&
+                   byte <= 0xDF) {
+          AppendUtf8(0xFF61 + (byte - 0xA1), text);
+        } else {
+          text += '.';
+        }
       } else {
         line += "   ";
       }

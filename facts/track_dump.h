@@ -44,11 +44,26 @@ struct TrackDump {
 // Gathers track `track` of image `image` of the file open in `reader`.
 TrackDump DumpTrack(D88Reader& reader, int32_t image, int32_t track);
 
+// What the text column of a dump shows for a byte that is not printable
+// ASCII.
+enum class TextColumn {
+  // A '.', as `hexdump -C` shows it: d88ls --dump, which a terminal of any
+  // character set shows and which reads like hexdump's rows.
+  kAscii,
+  // The half-width katakana of JIS X 0201 for 0xA1 to 0xDF (U+FF61 to
+  // U+FF9F, as UTF-8), a '.' for the rest: the text of the machines these
+  // disks come from, as the page's sector viewer shows it. Each is one
+  // column wide, so the rows stay aligned.
+  kKatakana,
+};
+
 // The rows of `hexdump -C` for `size` bytes: offset, 16 bytes in hex (a
-// gap after the eighth) and the printable ASCII ones ('.' for others):
+// gap after the eighth) and the printable ASCII ones ('.' for others, or
+// half-width katakana as `column` says):
 // "00000010  43 30 39 20 48 31 20 52  30 31 20 0a 0b 0c 0d 0e  |C09 H1 R01
 // .....|". The last row may be shorter; no rows for no bytes.
-std::vector<std::string> HexRows(const uint8_t* bytes, size_t size);
+std::vector<std::string> HexRows(const uint8_t* bytes, size_t size,
+                                 TextColumn column = TextColumn::kAscii);
 
 }  // namespace d88
 

@@ -308,6 +308,11 @@ void WriteCut(JsonWriter& json, const Words& words, const CutFacts& cut) {
     json.Int(track);
   }
   json.EndArray();
+  json.Key("cut_tracks").BeginArray();
+  for (const int32_t track : cut.cutTracks) {
+    json.Int(track);
+  }
+  json.EndArray();
   json.Key("sectors").Int(cut.sectors);
   json.Key("of").Int(cut.of);
   json.Key("written").Bool(cut.written);

@@ -12,7 +12,8 @@
 #   the zip keeps its files under one top folder, with d88cut.html and a
 #   Japanese read-me that Notepad shows;
 # - the web zip holds the site and d88cut.html, the same page as the
-#   Windows zip's, one file that names no other.
+#   Windows zip's, one file that names no other, and a read-me in English
+#   and Japanese that tells how to open it, its version and licence.
 #
 #   packaging/check_release.sh [PACKAGES_DIR [NATIVE_BUILD_DIR]]
 # Defaults: build/packages (the release preset's folder) and build/default.
@@ -125,10 +126,29 @@ mkdir "$work/web"
 (cd "$work/web" && unzip -q "$packages/d88cut-$version-web.zip")
 top="d88cut-$version-web"
 diff <(files_in "$work/web") <(printf '%s\n' \
-  "$top/LICENSE.txt" "$top/d88cut.html" "$top/site/app.js" \
+  "$top/LICENSE.txt" "$top/README.ja.txt" "$top/README.txt" \
+  "$top/d88cut.html" "$top/site/app.js" \
   "$top/site/d88cut.js" "$top/site/d88cut.wasm" "$top/site/index.html" \
   "$top/site/style.css" "$top/site/words.js" "$top/site/worker.js" |
   LC_ALL=C sort)
+readme="$work/web/$top/README.txt"
+grep -q "^d88cut $version in the browser" "$readme"
+grep -q "open d88cut.html in a web browser" "$readme"
+grep -q "Nothing is uploaded" "$readme"
+grep -q "^MIT; see LICENSE.txt" "$readme"
+readme_ja="$work/web/$top/README.ja.txt"
+test "$(head -c 3 "$readme_ja" | od -An -tx1 | tr -d ' ')" = efbbbf
+iconv -f UTF-8 -t UTF-8 "$readme_ja" > /dev/null
+for text in "$readme" "$readme_ja"; do
+  if grep -q $'[^\r]$' "$text" || grep -qx '' "$text"; then
+    echo "$text has a line that does not end in CR LF" >&2
+    exit 1
+  fi
+done
+grep -q "d88cut $version ブラウザ版" "$readme_ja"
+grep -q "d88cut.html を Web ブラウザで開いて" "$readme_ja"
+grep -q "どこにも送りません" "$readme_ja"
+grep -q "^MIT です" "$readme_ja"
 page="$work/web/$top/d88cut.html"
 cmp "$page" "$work/windows/d88cut-$version-windows-x64/d88cut.html"
 size="$(stat -c %s "$page")"

@@ -442,6 +442,52 @@ TEST_F(ListingNotesTest, ACutThatWritesNothingSaysSo) {
             "PROG: 0 of 96 sectors: nothing is cut, no file written");
 }
 
+// The tracks a cut's file comes from end where the run stops, not where
+// the cut would end: the page outlines each cut on its map by them.
+TEST_F(ListingNotesTest, ACutLiesOnTheTracksItsFileComesFrom) {
+  using Tracks = std::vector<int32_t>;
+  const struct {
+    const char* what;
+    std::function<void(ImageBuilder&)> change;
+    // PROG's, PROG2's and MUSIC's.
+    Tracks cut[3];
+  } cases[] = {
+      {"a sound disk: each cut where it was planned",
+       [](ImageBuilder&) {},
+       {{19, 20, 21, 22, 23, 24}, {25, 26, 27, 28, 29, 30}, {44}}},
+      {"a short sector: its part is in the file",
+       [](ImageBuilder& image) {
+         std::vector<SectorRecord> records = MakeTrack(10, 1);
+         records[8].data.resize(128);
+         image.ReplaceTrack(21, records);
+       },
+       {{19, 20, 21}, {25, 26, 27, 28, 29, 30}, {44}}},
+      {"an absent track: the run ends on the track before",
+       [](ImageBuilder& image) { image.SetTrackOffset(27, 0); },
+       {{19, 20, 21, 22, 23, 24}, {25, 26}, {44}}},
+      {"nothing read: no file, no track",
+       [](ImageBuilder& image) { image.SetTrackOffset(19, 0); },
+       {{}, {25, 26, 27, 28, 29, 30}, {44}}},
+      {"only part of the first sector: still no file",
+       [](ImageBuilder& image) {
+         std::vector<SectorRecord> records = MakeTrack(22, 0, 12);
+         records[0].data.resize(128);
+         image.ReplaceTrack(44, records);
+       },
+       {{19, 20, 21, 22, 23, 24}, {25, 26, 27, 28, 29, 30}, {}}},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.what);
+    const ListingFacts facts = Gather(Sample(test.change));
+    ASSERT_EQ(facts.cuts.size(), 3u);
+    const Json cuts = Json::parse(ToJson(facts, Words::English()))["cuts"];
+    for (size_t i = 0; i < 3; ++i) {
+      EXPECT_EQ(facts.cuts[i].cutTracks, test.cut[i]) << facts.cuts[i].name;
+      EXPECT_EQ(cuts[i]["cut_tracks"], Json(test.cut[i]));
+    }
+  }
+}
+
 TEST_F(ListingNotesTest, AnImageThatLosesItsHeaderAfterOpenIsSaid) {
   const std::string path = dir.File("shrinks.d88");
   ASSERT_TRUE(d88image::WriteFile(path, d88image::Make2DImage().Build()));

@@ -291,6 +291,25 @@ TEST(TextListingTest, HexRowsAreThoseOfHexdumpC) {
   EXPECT_EQ(HexRows(bytes.data(), 16).size(), 1u);
 }
 
+// The page's text column: JIS X 0201's half-width katakana for 0xA1 to
+// 0xDF, one column each, and '.' still for every other byte that is not
+// printable ASCII (0xA0 and 0xE0 just outside, 0x80, 0xFF, controls).
+TEST(TextListingTest, HexRowsShowHalfWidthKatakanaWhenAsked) {
+  const std::vector<uint8_t> bytes = {0xB1, 0xB2, 0x41, 0xA0, 0xA1, 0xDF,
+                                      0xE0, 0x80, 0xFF, 0x0D, 0xB3};
+  const std::vector<std::string> rows =
+      HexRows(bytes.data(), bytes.size(), TextColumn::kKatakana);
+  ASSERT_EQ(rows.size(), 1u);
+  // ｱ ｲ A . ｡ ﾟ . . . . ｳ
+  EXPECT_EQ(rows[0],
+            "00000000  b1 b2 41 a0 a1 df e0 80  ff 0d b3                 "
+            "|\xEF\xBD\xB1\xEF\xBD\xB2"
+            "A."
+            "\xEF\xBD\xA1\xEF\xBE\x9F"
+            "....\xEF\xBD\xB3|");
+  EXPECT_EQ(HexRows(bytes.data(), bytes.size())[0].substr(60), "|..A........|");
+}
+
 }  // namespace
 
 }  // namespace d88

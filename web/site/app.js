@@ -148,12 +148,19 @@ function putWords() {
   for (const node of document.querySelectorAll('[data-word]')) {
     node.textContent = word(node.dataset.word);
   }
-  const legend = $('legend');
-  const kinds = [['present', 'legendPresent'], ['absent', 'legendAbsent'], ['odd', 'legendOdd'],
-    ['marked', 'legendMarked'], ['cut', 'legendCut'], ['stop', 'legendStop']];
-  legend.replaceChildren(...kinds.flatMap(([kind, key]) => [
-    element('span', '', `key ${kind}`), element('span', word(key), 'key-text')]));
+  showLegend();
   showSwitch();
+}
+
+// The map's key: the kinds of cell, and each cut's own outline, named by
+// the listing.
+function showLegend() {
+  const key = (kind, text) => [element('span', '', `key ${kind}`), element('span', text, 'key-text')];
+  const kinds = [['present', 'legendPresent'], ['absent', 'legendAbsent'], ['odd', 'legendOdd'],
+    ['marked', 'legendMarked']];
+  $('legend').replaceChildren(...kinds.flatMap(([kind, name]) => key(kind, word(name))),
+    ...(listing ? listing.cuts : []).flatMap((cut, at) => key(`cut cut-${at}`, word('legendCutInto', cut.name))),
+    ...key('stop', word('legendStop')));
 }
 
 // The worker: worker.js beside the page, or, in the single file, the
@@ -362,7 +369,8 @@ function trackFacts(index, tracks) {
   }
   const marked = Boolean(track && track.records.some((record) => record.marked));
   if (marked) lines.push(word('hasMarked'));
-  const inCuts = listing.cuts.filter((cut) => cut.tracks.includes(index));
+  // Where each cut's file really comes from: up to where it stops.
+  const inCuts = listing.cuts.filter((cut) => cut.cut_tracks.includes(index));
   for (const cut of inCuts) lines.push(word('partOf', cut.name));
   const stops = listing.cuts.filter((cut) => cut.stop && cut.stop.track === index);
   for (const cut of stops) lines.push(word('stopsHere', cut.name, cut.stop.text));
@@ -372,7 +380,7 @@ function trackFacts(index, tracks) {
     heading: track ? track.label : word('absentTrack', index),
     lines,
     marked,
-    cuts: inCuts.map((cut) => cut.name),
+    cuts: inCuts,
     stops: stops.length > 0,
   };
 }
@@ -434,8 +442,9 @@ function showMap(first, shown) {
       if (facts.track && facts.track.notes.length > 0) cell.classList.add('odd');
       if (facts.marked) cell.classList.add('marked');
       if (facts.cuts.length > 0) {
-        cell.classList.add('cut');
-        cell.dataset.cuts = facts.cuts.join(' ');
+        // Each cut in its own colour, so that adjacent cuts stay apart.
+        cell.classList.add('cut', ...facts.cuts.map((cut) => `cut-${listing.cuts.indexOf(cut)}`));
+        cell.dataset.cuts = facts.cuts.map((cut) => cut.name).join(' ');
       }
       if (facts.stops) cell.classList.add('stop');
       // Said once, when the cell gets the focus; the details, which say
@@ -660,6 +669,7 @@ function showDisk(listingJson) {
     const shown = details.dataset.track;
     showMap(first, shown === undefined ? undefined : Number(shown));
   }
+  showLegend();
   disk.hidden = !loaded;
   putSection.hidden = !loaded;
 }

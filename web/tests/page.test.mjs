@@ -121,7 +121,17 @@ function nativePut(image, files, { options = [], env = english } = {}) {
   };
 }
 
-// The rows `hexdump -C` shows for `bytes`, without its closing offset.
+// The text column's character for `byte`: printable ASCII, and the
+// half-width katakana of JIS X 0201 (0xA1 to 0xDF, U+FF61 to U+FF9F), the
+// text of the machines these disks come from; '.' for the rest.
+function textOf(byte) {
+  if (byte >= 0x20 && byte <= 0x7e) return String.fromCharCode(byte);
+  if (byte >= 0xa1 && byte <= 0xdf) return String.fromCharCode(0xff61 + byte - 0xa1);
+  return '.';
+}
+
+// The rows `hexdump -C` shows for `bytes`, without its closing offset, with
+// half-width katakana in the text column.
 function hexdumpRows(bytes) {
   const rows = [];
   for (let at = 0; at < bytes.length; at += 16) {
@@ -131,7 +141,7 @@ function hexdumpRows(bytes) {
       if (i === 8) hex += ' ';
       hex += i < chunk.length ? ` ${chunk[i].toString(16).padStart(2, '0')}` : '   ';
     }
-    const text = [...chunk].map((byte) => (byte >= 0x20 && byte <= 0x7e ? String.fromCharCode(byte) : '.')).join('');
+    const text = [...chunk].map(textOf).join('');
     rows.push(`${at.toString(16).padStart(8, '0')} ${hex}  |${text}|`);
   }
   return rows;
@@ -224,6 +234,16 @@ const cellsWith = (page, selector) =>
   page.$$eval(`#track-map ${selector}`, (cells) => cells.map((cell) => Number(cell.dataset.track)).sort((a, b) => a - b));
 const viewerRows = (page) => page.$eval('#sector-bytes', (pre) => pre.textContent.split('\n'));
 
+// Each cut's cells on the map, in the listing's order of the cuts, and the
+// colour of the ring each cut's cells wear.
+async function cutCells(page, listing) {
+  const cells = [];
+  for (const at of listing.cuts.keys()) cells.push(await cellsWith(page, `.cut-${at}`));
+  return cells;
+}
+const ringColour = (page, track) => page.$eval(`#track-map [data-track="${track}"]`,
+  (cell) => getComputedStyle(cell).boxShadow.match(/rgba?\([^)]*\)(?=[^,]*inset)/)?.[0] ?? 'none');
+
 // The page's files are the native tool's, byte for byte, and each link
 // says what its file holds in d88ls's words.
 async function expectNativeFiles(page, expected, listing) {
@@ -267,6 +287,17 @@ test('the sample image: the native files, the tool\'s lines, the whole disk', as
   assert.deepEqual(await cellsWith(page, '.marked'), []);
   assert.deepEqual(await cellsWith(page, '.stop'), []);
   assert.deepEqual(await cellsWith(page, '.cut'), [19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 44]);
+  // Each cut on its own, PROG and PROG2 side by side in different colours
+  // (24 and 26 are neighbours in head 0's row, 23 and 25 in head 1's).
+  assert.deepEqual(await cutCells(page, listing), listing.cuts.map((entry) => entry.cut_tracks));
+  assert.deepEqual(await cutCells(page, listing), [[19, 20, 21, 22, 23, 24], [25, 26, 27, 28, 29, 30], [44]]);
+  const colours = await Promise.all([19, 24, 25, 26, 44].map((track) => ringColour(page, track)));
+  assert.equal(colours[0], colours[1]);
+  assert.equal(colours[2], colours[3]);
+  assert.equal(new Set([colours[1], colours[3], colours[4]]).size, 3, colours.join(' '));
+  assert.ok(!colours.includes('none'), colours.join(' '));
+  assert.deepEqual(await page.$$eval('#legend .key-text', (keys) => keys.map((key) => key.textContent)).then(
+    (keys) => keys.filter((key) => key.startsWith('cut into'))), ['cut into PROG', 'cut into PROG2', 'cut into MUSIC']);
 
   // One image: its facts all the same.
   const image = await page.textContent('#images');
@@ -295,6 +326,20 @@ test('a damaged image: where and why each cut stops, in d88ls\'s words', async (
     // sector, 27 is absent, 44's first sector has another size code, 60's
     // entry points into the header.
     assert.deepEqual(await cellsWith(page, '.stop'), [21, 27, 44]);
+    // Each cut is outlined only as far as it gets: PROG to its short
+    // sector on 21, PROG2 to 26 before the absent 27, MUSIC nowhere; the
+    // stop ring is there too where the cut's last sector is.
+    assert.deepEqual(await cutCells(page, listing), listing.cuts.map((entry) => entry.cut_tracks));
+    assert.deepEqual(await cutCells(page, listing), [[19, 20, 21], [25, 26], []]);
+    assert.deepEqual(await cellsWith(page, '.cut'), [19, 20, 21, 25, 26]);
+    assert.notEqual(await ringColour(page, 19), await ringColour(page, 25));
+    assert.equal(await ringColour(page, 21), await ringColour(page, 19));
+    assert.match(await page.$eval('#track-map [data-track="21"]', (cell) => getComputedStyle(cell).boxShadow),
+      /inset.*,.*\d+px \d+px 0px 3px|\d+px \d+px 0px 3px.*,.*inset/);
+    await page.click('#track-map [data-track="22"]');
+    assert.doesNotMatch(await page.textContent('#track-details'), /Part of PROG/);
+    await page.click('#track-map [data-track="21"]');
+    assert.match(await page.textContent('#track-details'), /Part of PROG\..*PROG stops here/);
     assert.deepEqual(await cellsWith(page, '.odd'), [20, 21, 44, 60]);
     assert.ok((await cellsWith(page, '.absent')).includes(27));
     const summaries = await page.$$eval('#cuts [data-cut] .summary', (lines) => lines.map((line) => line.textContent));
@@ -392,6 +437,32 @@ test('the sector viewer shows the bytes the image holds, as d88ls --dump does', 
   await page.waitForFunction(() => document.getElementById('viewer-caption').textContent.startsWith('PROG2'));
   assert.equal(await page.textContent('#viewer-caption'), listing.cuts[1].file_text);
   assert.deepEqual(await viewerRows(page), hexdumpRows(expected.files.PROG2));
+  await context.close();
+});
+
+test('the sector viewer shows half-width katakana as the disk\'s machines do', async () => {
+  // PROG put back by the native d88put with text in JIS X 0201: "ｱｲ" is
+  // 0xB1 0xB2, at the start of track 19's first sector.
+  const sample = makeSample('kana-source.d88');
+  const prog = Buffer.alloc(24576);
+  Buffer.from([0xb1, 0xb2, 0x41, 0x0d, 0xa0, 0xe0, 0xff]).copy(prog);
+  const put = nativePut(sample, { PROG: prog });
+  assert.ok(put.image, put.errors.join('\n'));
+  const kana = path.join(scratch, 'kana.d88');
+  fs.writeFileSync(kana, put.image);
+  const listing = nativeListing(kana);
+  const { page, context, errors } = await openPage();
+  await cut(page, kana);
+  await page.click('#track-map [data-track="19"]');
+  await showSector(page, 0);
+  const rows = await viewerRows(page);
+  assert.match(rows[0], /^00000000 {2}b1 b2 41 0d a0 e0 ff 00 .*\|ｱｲA\.{13}\|$/);
+  assert.deepEqual(rows, hexdumpRows(recordBytes(kana, listing, 19, 0)));
+  // The file's bytes as well.
+  await page.click('button.show-bytes[data-file="PROG"]');
+  await page.waitForFunction(() => document.getElementById('viewer-caption').textContent.startsWith('PROG'));
+  assert.match((await viewerRows(page))[0], /\|ｱｲA\.{13}\|$/);
+  assert.deepEqual(errors, []);
   await context.close();
 });
 

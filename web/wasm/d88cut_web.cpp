@@ -274,7 +274,7 @@ EMSCRIPTEN_KEEPALIVE const char* D88CutsJson(const char* language) {
 // Track `track` of image `imageIndex`, as `d88ls --dump` shows it, in
 // `language`:
 //   {"records": [{"line": the record's header fields, "rows": its data as
-//                 hexdump -C rows}, ...]}
+//                 hexdump -C rows, with half-width katakana}, ...]}
 // in stored order, or {"problem": [lines]} saying why there is nothing to
 // show. Valid until the next call.
 EMSCRIPTEN_KEEPALIVE const char* D88TrackDumpJson(int32_t imageIndex,
@@ -296,8 +296,8 @@ EMSCRIPTEN_KEEPALIVE const char* D88TrackDumpJson(int32_t imageIndex,
     json.BeginObject();
     json.Key("line").String(RecordLine(words, dump, i));
     json.Key("rows").BeginArray();
-    for (const std::string& row :
-         HexRows(dump.data[i].data(), dump.data[i].size())) {
+    for (const std::string& row : HexRows(
+             dump.data[i].data(), dump.data[i].size(), TextColumn::kKatakana)) {
       json.String(row);
     }
     json.EndArray();
@@ -308,13 +308,14 @@ EMSCRIPTEN_KEEPALIVE const char* D88TrackDumpJson(int32_t imageIndex,
   return Answer(json);
 }
 
-// The bytes of the file at `path` (a file d88cut wrote) as hexdump -C rows:
-// {"rows": [...]}, no rows when it cannot be read. Valid until the next
-// call.
+// The bytes of the file at `path` (a file d88cut wrote) as hexdump -C rows,
+// with half-width katakana: {"rows": [...]}, no rows when it cannot be read.
+// Valid until the next call.
 EMSCRIPTEN_KEEPALIVE const char* D88FileDumpJson(const char* path) {
   std::vector<uint8_t> bytes;
   ReadWholeFile(path, bytes);
-  return StringsAnswer("rows", HexRows(bytes.data(), bytes.size()));
+  return StringsAnswer(
+      "rows", HexRows(bytes.data(), bytes.size(), TextColumn::kKatakana));
 }
 
 // The `size` bytes at `bytes`, a disk name, decoded from Shift-JIS as the

@@ -128,7 +128,9 @@ constexpr PageWord kPageWords[] = {
     {"legendAbsent", N_("absent")},
     {"legendOdd", N_("odd (see the notes)")},
     {"legendMarked", N_("a sector not read cleanly, or deleted")},
-    {"legendCut", N_("cut by d88cut")},
+    // TRANSLATORS: %s is the name of a file d88cut writes ("PROG"); the
+    // map's key says which outline is that file's.
+    {"legendCutInto", N_("cut into %s")},
     {"legendStop", N_("where a cut stops")},
     {"detailsHint", N_("Choose a track in the map to see its sectors.")},
     {"absentTrack", N_("track index %d: absent")},
