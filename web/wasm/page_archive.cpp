@@ -58,6 +58,8 @@ std::string KindText(const Words& words, const FileKindFacts& kind) {
 std::string NotImageLine(const Words& words, const std::string& name,
                          const FileKindFacts& kind) {
   if (IsArchive(kind.kind)) {
+    // TRANSLATORS: the file's name, and what it looks like ("it looks like
+    // a 7z archive").
     return Format(words.Tr("%s: %s; unpack it first, then open the D88 "
                            "image inside"),
                   name.c_str(), KindText(words, kind).c_str());
