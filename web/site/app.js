@@ -252,6 +252,8 @@ function showMessages() {
   for (const line of result.errors) {
     parts.push(element('p', word('alsoReports', line), 'error'));
   }
+  // The archive's other files that could not be read.
+  for (const line of result.notes || []) parts.push(element('p', line, 'error'));
   messages.replaceChildren(...parts);
 }
 
@@ -672,12 +674,22 @@ function showDisk(listingJson) {
   showLegend();
   disk.hidden = !loaded;
   putSection.hidden = !loaded;
+  // An image from an archive goes back as a plain D88 file: the archive
+  // itself cannot be changed here.
+  const fromArchive = $('put-archive');
+  fromArchive.hidden = !(loaded && image.archive);
+  fromArchive.textContent = fromArchive.hidden ? '' : word('putFromArchive', image.archive, image.saveName);
 }
 
 // The cuts and the listing again in the page's language, once an image is
 // shown; again if the language changes meanwhile.
 async function listAgain() {
   const shown = image;
+  // Nothing cut: the lines on why stay as the C++ said them.
+  if (!image) {
+    shownIn = language;
+    return;
+  }
   while (shownIn !== language) {
     const code = language;
     const [cutsAnswer, listingAnswer] = await Promise.all([
@@ -714,10 +726,28 @@ async function start(file) {
     setStatus(() => sayError(word('cannotRead', file.name, why)));
     return;
   }
+  shownIn = language;
+  await show(ask({ type: 'open', name: file.name, bytes: data, language: shownIn }, [data]), file.name);
+}
+
+// What the worker made of a file, or of the image chosen in an archive:
+// the image cut, the images to choose from, or why nothing is cut.
+async function show(asked, fileName) {
   try {
-    shownIn = language;
-    const result = await ask({ type: 'cut', name: file.name, bytes: data, language: shownIn }, [data]);
-    image = { name: file.name, result };
+    const result = await asked;
+    if (!result.files) {
+      showNothingCut(result, fileName);
+      return;
+    }
+    const source = result.source;
+    // An image from an archive is saved as a plain D88 file of its own
+    // name: the archive cannot be changed here.
+    image = {
+      name: result.name,
+      saveName: source ? source.saveName : result.name,
+      archive: source ? fileName : null,
+      result,
+    };
     diskFiles = new Map();
     showCut(result, result.cuts);
     const listingJson = (await ask({ type: 'listing', language: shownIn })).listing;
@@ -734,6 +764,49 @@ async function start(file) {
     const why = error.message;
     setStatus(() => sayError(word('failed', why || word('unknownError'))));
   }
+}
+
+// No image is cut: the C++'s lines on why (an archive to unpack first, a
+// file that holds no image, a damaged archive), or the images of an
+// archive to choose one from.
+function showNothingCut(result, fileName) {
+  image = null;
+  cuts = [];
+  listing = null;
+  showFiles([]);
+  clearViewer();
+  disk.hidden = true;
+  putSection.hidden = true;
+  const notes = (result.notes || []).map((line) => element('p', line, 'error'));
+  if (result.choices) {
+    setState('choose');
+    const list = element('ul', undefined, 'entry-choices');
+    for (const choice of result.choices) {
+      const button = element('button', choice.name, 'entry-choice');
+      button.type = 'button';
+      button.dataset.entry = String(choice.index);
+      button.addEventListener('click', () => chooseEntry(choice, fileName));
+      const item = element('li');
+      item.append(button);
+      list.append(item);
+    }
+    setStatus(() => messages.replaceChildren(element('p', word('chooseEntry', fileName)), list, ...notes));
+    return;
+  }
+  setState('done');
+  setStatus(() => messages.replaceChildren(...notes,
+    ...result.refused.map((line) => element('p', line, 'error'))));
+}
+
+// Cuts the image `choice` of the archive the worker opened last.
+async function chooseEntry(choice, fileName) {
+  if (document.body.dataset.state !== 'choose') return;
+  performance.clearMarks('d88cut-chosen');
+  performance.mark('d88cut-chosen');
+  setState('working');
+  setStatus(() => say(word('cutting', choice.name)));
+  shownIn = language;
+  await show(ask({ type: 'entry', index: choice.index, language: shownIn }), fileName);
 }
 
 // Putting edited files back: d88put itself, in the worker, on the image
@@ -768,10 +841,10 @@ function showPut() {
     if (lines.length > 0) parts.push(element('pre', lines.join('\n'), 'tool-output'));
     for (const line of errors) parts.push(element('p', line, 'error'));
     if (exitCode === 0) {
-      const link = element('a', image.name);
+      const link = element('a', image.saveName);
       link.id = 'put-image';
       link.href = putLink;
-      link.download = image.name;
+      link.download = image.saveName;
       const ready = element('p', `${word('putReady')} `);
       ready.append(link);
       parts.push(ready);

@@ -23,6 +23,7 @@ import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
+import zlib from 'node:zlib';
 import { chromium } from 'playwright-core';
 
 const site = path.resolve(process.env.SITE_DIR);
@@ -467,8 +468,9 @@ test('the sector viewer shows half-width katakana as the disk\'s machines do', a
 });
 
 test('a file that is not a D88 image is said so in plain words', async () => {
-  const notAnImage = path.join(scratch, 'notes.txt');
-  fs.writeFileSync(notAnImage, 'These are not the sectors you are looking for.\n'.repeat(10));
+  // Nothing it could be: the listing's words on why no image was found.
+  const notAnImage = path.join(scratch, 'zeros.bin');
+  fs.writeFileSync(notAnImage, Buffer.alloc(470));
   const { page, context } = await openPage();
   await cut(page, notAnImage);
   const said = await page.textContent('#messages');
@@ -476,6 +478,193 @@ test('a file that is not a D88 image is said so in plain words', async () => {
   assert.equal(await page.$('#messages .tool-output'), null);
   assert.deepEqual(await page.$$eval('#files a', (links) => links.length), 0);
   assert.equal(await page.$eval('#disk', (section) => section.hidden), true);
+  await context.close();
+});
+
+// A zip archive of `files` ([{name, bytes, method (0 stored, 8
+// deflated), flags, size (the size the directory says)}]), made here as the
+// format lays it out.
+function makeZip(files) {
+  const locals = [];
+  const centrals = [];
+  let offset = 0;
+  for (const file of files) {
+    const name = Buffer.from(file.name);
+    const method = file.method ?? 8;
+    const data = method === 8 ? zlib.deflateRawSync(file.bytes) : file.bytes;
+    const fields = (header) => {
+      header.writeUInt16LE(20, 4);
+      header.writeUInt16LE(file.flags ?? 0, 6);
+      header.writeUInt16LE(method, 8);
+      header.writeUInt16LE(0x21, 12);
+      header.writeUInt32LE(zlib.crc32(file.bytes), 14);
+      header.writeUInt32LE(data.length, 18);
+      header.writeUInt32LE(file.size ?? file.bytes.length, 22);
+      header.writeUInt16LE(name.length, 26);
+    };
+    const local = Buffer.alloc(30);
+    local.writeUInt32LE(0x04034B50, 0);
+    fields(local);
+    const central = Buffer.alloc(46);
+    central.writeUInt32LE(0x02014B50, 0);
+    central.writeUInt16LE(20, 4);
+    fields(central.subarray(2));
+    central.writeUInt32LE(offset, 42);
+    locals.push(local, name, data);
+    centrals.push(central, name);
+    offset += local.length + name.length + data.length;
+  }
+  const directory = Buffer.concat(centrals);
+  const end = Buffer.alloc(22);
+  end.writeUInt32LE(0x06054B50, 0);
+  end.writeUInt16LE(files.length, 8);
+  end.writeUInt16LE(files.length, 10);
+  end.writeUInt32LE(directory.length, 12);
+  end.writeUInt32LE(offset, 16);
+  return Buffer.concat([...locals, directory, end]);
+}
+
+function writeScratch(name, bytes) {
+  const file = path.join(scratch, name);
+  fs.writeFileSync(file, bytes);
+  return file;
+}
+
+// What the page shows of an image: the tool's lines, the images and the
+// map, as text.
+const shownListing = (page) => page.evaluate(() => ({
+  images: document.getElementById('images').textContent,
+  cuts: document.getElementById('cuts').textContent,
+  map: document.getElementById('track-map').innerHTML,
+}));
+
+test('an image inside a zip, stored or deflated, or gzipped: the same listing, files and put as the image itself', async () => {
+  const sample = makeSample('packed.d88', '--damaged');
+  const original = fs.readFileSync(sample);
+  const expected = nativeCut(sample);
+  const listing = nativeListing(sample);
+  const { page, context, errors } = await openPage();
+  await cut(page, sample);
+  const plain = await shownListing(page);
+  const files = {};
+  for (const name of Object.keys(expected.files)) files[name] = await download(page, name);
+  const packed = [
+    ['packed-stored.zip', makeZip([{ name: 'disks/', bytes: Buffer.alloc(0), method: 0 },
+      { name: 'read me.txt', bytes: Buffer.from('A disk.\n') },
+      { name: 'disks/packed.d88', bytes: original, method: 0 }])],
+    ['packed-deflated.zip', makeZip([{ name: 'packed.d88', bytes: original }])],
+    ['packed.d88.gz', zlib.gzipSync(original)],
+  ];
+  for (const [name, bytes] of packed) {
+    await cut(page, writeScratch(name, bytes));
+    assert.deepEqual(await toolLines(page), expected.lines, name);
+    await expectNativeFiles(page, expected.files, listing);
+    assert.deepEqual(await shownListing(page), plain, name);
+    // Put back: a plain image under the entry's own name, said so.
+    assert.match(await page.textContent('#put-archive'),
+      new RegExp(`This image came from ${name.replace('.', '\\.')}, which the page cannot change: the new image is a plain D88 file, packed\\.d88`));
+    assert.equal(await putInPage(page, files), 'put');
+    assert.equal(await page.getAttribute('#put-image', 'download'), 'packed.d88');
+    assert.ok((await downloadFrom(page, '#put-image')).equals(original), name);
+  }
+  // A plain image says nothing of archives.
+  await cut(page, sample);
+  assert.equal(await page.$eval('#put-archive', (note) => note.hidden), true);
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test('a zip of several images: the user picks one, named ARCHIVE:ENTRY', async () => {
+  const first = fs.readFileSync(makeSample('one.d88'));
+  const second = makeSample('two.d88', '--marked');
+  const zip = writeScratch('several.zip', makeZip([
+    { name: 'one.d88', bytes: first },
+    { name: 'notes.txt', bytes: Buffer.from('not an image\n') },
+    { name: 'more/two.d88', bytes: fs.readFileSync(second), method: 0 }]));
+  const { page, context, errors } = await openPage();
+  await page.setInputFiles('#image-file', zip);
+  await page.waitForSelector('body[data-state="choose"]');
+  assert.match(await page.textContent('#messages'), /several\.zip holds several D88 images\. Choose the one to cut:/);
+  assert.deepEqual(await page.$$eval('#messages button.entry-choice', (buttons) => buttons.map((button) => button.textContent)),
+    ['several.zip:one.d88', 'several.zip:more/two.d88']);
+  await page.click('#messages button.entry-choice >> nth=1');
+  await page.waitForSelector('body[data-state="done"]');
+  await expectNativeFiles(page, nativeCut(second).files, nativeListing(second));
+  assert.equal(await page.textContent('#put-archive'),
+    'This image came from several.zip, which the page cannot change: the new image is a plain D88 file, two.d88, to put into the archive yourself if you want it there.');
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test('archives to unpack first, and files that hold no image, are said in one line', async () => {
+  const lha = Buffer.alloc(600);
+  lha.write('\x20\x00-lh5-', 0, 'latin1');
+  const cases = [
+    ['games.lzh', lha, 'games.lzh: it looks like an LHA archive; unpack it first, then open the D88 image inside'],
+    ['games.7z', Buffer.concat([Buffer.from([0x37, 0x7A, 0xBC, 0xAF, 0x27, 0x1C]), Buffer.alloc(100)]),
+      'games.7z: it looks like a 7z archive; unpack it first, then open the D88 image inside'],
+    ['notes.txt', Buffer.from('These are not the sectors you are looking for.\n'.repeat(10)),
+      'notes.txt: it looks like text; it holds no D88 disk image'],
+    ['plain.2d', Buffer.alloc(327680, 0xE5),
+      'plain.2d: its size is that of a plain 2D sector image without a D88 header; it holds no D88 disk image'],
+  ];
+  const { page, context, errors } = await openPage();
+  for (const [name, bytes, line] of cases) {
+    const file = writeScratch(name, bytes);
+    await cut(page, file);
+    assert.deepEqual(await page.$$eval('#messages p', (lines) => lines.map((each) => each.textContent)), [line]);
+    assert.deepEqual(await page.$$eval('#files a', (links) => links.length), 0);
+    assert.equal(await page.$eval('#disk', (section) => section.hidden), true);
+    assert.equal(await page.$eval('#put', (section) => section.hidden), true);
+    if (!name.endsWith('.lzh') && !name.endsWith('.7z')) {
+      // d88ls's own words on it.
+      const run = spawnSync(path.join(native, 'd88ls'), [name], { cwd: scratch, env: english });
+      assert.equal(run.stderr.toString(), `d88ls: ${line}\n`);
+    }
+  }
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test('a damaged zip or gzip, or a bomb, is said in words, never a hang', async () => {
+  const image = fs.readFileSync(makeSample('inside.d88'));
+  const deflated = makeZip([{ name: 'inside.d88', bytes: image }]);
+  const stored = makeZip([{ name: 'inside.d88', bytes: image, method: 0 }]);
+  const flipped = (bytes, at) => {
+    const copy = Buffer.from(bytes);
+    copy[at] ^= 0x5A;
+    return copy;
+  };
+  const damaged = 'x.zip:inside.d88: damaged in the archive; not read';
+  const cases = [
+    ['cut short', 'x.zip', stored.subarray(0, stored.length / 2),
+      ['cannot read the archive x.zip: its directory at the end is missing (is the file cut short?)']],
+    ['directory damaged', 'x.zip', flipped(stored, stored.length - 22 - 46 - 10 + 0),
+      ['cannot read the archive x.zip: its directory is damaged']],
+    ['deflated data damaged', 'x.zip', flipped(deflated, deflated.length - 22 - 56 - 100), [damaged]],
+    ['stored data damaged', 'x.zip', flipped(stored, 30 + 10 + 5000), [damaged]],
+    ['more than its size says', 'x.zip', makeZip([{ name: 'inside.d88', bytes: image, size: image.length - 1 }]),
+      [damaged]],
+    ['encrypted', 'x.zip', makeZip([{ name: 'inside.d88', bytes: image, flags: 1 }]),
+      ['x.zip:inside.d88: encrypted; not read', 'x.zip: the archive holds no D88 disk image']],
+    ['gzip cut short', 'x.d88.gz', zlib.gzipSync(image).subarray(0, 3000),
+      ['x.d88.gz:x.d88: damaged in the archive; not read']],
+    ['gzip bomb', 'x.d88.gz', zlib.gzipSync(Buffer.alloc((256 << 20) + 1), { level: 9 }),
+      ['x.d88.gz:x.d88: too large for a disk image; not read']],
+  ];
+  const { page, context, errors } = await openPage();
+  for (const [what, name, bytes, lines] of cases) {
+    // Each in a folder of its own: the same file chosen again is no change.
+    const folder = fs.mkdtempSync(path.join(scratch, 'damaged-'));
+    fs.writeFileSync(path.join(folder, name), bytes);
+    await cut(page, path.join(folder, name));
+    assert.deepEqual(await page.$$eval('#messages p', (all) => all.map((each) => each.textContent)), lines, what);
+    assert.deepEqual(await page.$$eval('#files a', (links) => links.length), 0, what);
+  }
+  // The page goes on: the next image is cut.
+  await cut(page, makeSample('after.d88'));
+  assert.deepEqual(await toolLines(page), ['cutting ... PROG', 'cutting ... PROG2', 'cutting ... MUSIC']);
+  assert.deepEqual(errors, []);
   await context.close();
 });
 

@@ -27,6 +27,7 @@
 #include "json_listing.h"
 #include "json_writer.h"
 #include "listing_facts.h"
+#include "page_archive.h"
 #include "put_plan.h"
 #include "put_words.h"
 #include "text_format.h"
@@ -51,26 +52,6 @@ bool OpenImage() { return reader.OpenMemory(image.data(), image.size()); }
 // The bytes of the disk's own files D88DiskFilesJson read last, one after
 // another.
 std::vector<uint8_t> diskFileBytes;
-
-// The name a file of the disk is saved under: its own name without the
-// folders it is in, with what no host file name may hold (a path
-// separator, a character Windows refuses, a control character) as '_',
-// and never empty, "." or "..". The text stays UTF-8.
-std::string SaveName(const std::string& baseName) {
-  std::string name;
-  for (const char character : baseName) {
-    const auto byte = static_cast<unsigned char>(character);
-    const bool refused = byte < 0x20 || byte == 0x7F ||
-                         std::strchr("\\/:*?\"<>|", character) != nullptr;
-    name += refused ? '_' : character;
-  }
-  // Windows drops trailing dots and spaces; a name of dots alone names a
-  // folder.
-  while (!name.empty() && (name.back() == '.' || name.back() == ' ')) {
-    name.back() = '_';
-  }
-  return name.empty() ? "file" : name;
-}
 
 // The bytes of the file at `path`, all of them; false when it cannot be
 // read, with errno saying why.
@@ -133,6 +114,31 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE uint8_t* D88ImageBuffer(int32_t size) {
   image.assign(size > 0 ? static_cast<size_t>(size) : 0, 0);
   return image.data();
+}
+
+// What the file in the image buffer, named `name`, is, in `language`: a
+// D88 image, an archive with the files in it that may be images, or
+// something else, said in one line (see OpenFileJson). Valid until the
+// next call.
+EMSCRIPTEN_KEEPALIVE const char* D88OpenFileJson(const char* name,
+                                                 const char* language) {
+  answer = OpenFileJson(image, name, Words::ForLanguage(language));
+  return answer.c_str();
+}
+
+// Whether the image buffer, holding the first bytes of entry `index` of
+// the archive D88OpenFileJson opened last, could start a D88 image: 1 or 0.
+EMSCRIPTEN_KEEPALIVE int D88EntryMayBeImage(int32_t index) {
+  return EntryMayBeImage(index, image) ? 1 : 0;
+}
+
+// Whether the image buffer, holding entry `index` unpacked, is that entry
+// whole and a D88 image, in `language`: {"ok": true} or {"line": why not}.
+// Valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* D88UnpackedEntryJson(int32_t index,
+                                                      const char* language) {
+  answer = UnpackedEntryJson(index, image, Words::ForLanguage(language));
+  return answer.c_str();
 }
 
 // Cuts the image into the current folder as `d88cut` does, with d88cut's
@@ -240,6 +246,7 @@ EMSCRIPTEN_KEEPALIVE const char* D88DiskFilesJson(int32_t imageIndex) {
       }
       json.BeginObject();
       json.Key("index").Int(static_cast<int64_t>(i));
+      // Its own name without the folders it is in, made safe to save.
       json.Key("save_name").String(SaveName(file.baseName));
       json.Key("offset").Int(static_cast<int64_t>(diskFileBytes.size()));
       json.Key("size").Int(static_cast<int64_t>(bytes.size()));

@@ -45,6 +45,8 @@ constexpr PageWord kPageWords[] = {
     {"loading", N_("Loading d88cut…")},
     {"ready", N_("Ready: choose a D88 image, or drop one on the page.")},
     {"cutting", N_("Cutting %s…")},
+    // TRANSLATORS: the archive's name.
+    {"chooseEntry", N_("%s holds several D88 images. Choose the one to cut:")},
     {"reading", N_("Reading the disk…")},
     // TRANSLATORS: the file's name, and the browser's reason.
     {"cannotRead",
@@ -92,6 +94,12 @@ constexpr PageWord kPageWords[] = {
      N_("Nothing was put back. Change the files, or choose others, and try "
         "again.")},
     {"putFailed", N_("The files could not be put back: %s.")},
+    // TRANSLATORS: the archive's name, and the name the new image is saved
+    // under.
+    {"putFromArchive",
+     N_("This image came from %s, which the page cannot change: the new "
+        "image is a plain D88 file, %s, to put into the archive yourself if "
+        "you want it there.")},
 
     {"cutsHeading", N_("What d88cut does with image %d")},
     {"markedSectors",

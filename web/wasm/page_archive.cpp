@@ -1,0 +1,343 @@
+#include "page_archive.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+#include "d88_text.h"
+#include "file_kind.h"
+#include "json_writer.h"
+#include "text_format.h"
+#include "utf8.h"
+#include "zip_directory.h"
+
+namespace d88 {
+
+namespace {
+
+// An entry of the archive last opened, as the page names it.
+struct PageEntry {
+  std::string name;  // ARCHIVE:ENTRY
+  std::string text;  // ENTRY
+  ZipEntry zip;
+  bool gzip = false;
+};
+
+std::vector<PageEntry> entries;
+
+// d88ls's words for what a file that is no D88 image looks like.
+std::string KindText(const Words& words, const FileKindFacts& kind) {
+  switch (kind.kind) {
+    case FileKind::kRawSectors:
+      return Format(words.Tr("its size is that of a plain %s sector image "
+                             "without a D88 header"),
+                    kind.media);
+    case FileKind::kZip:
+      return words.Tr("it looks like a zip archive");
+    case FileKind::kGzip:
+      return words.Tr("it looks like a gzip-compressed file");
+    case FileKind::kSevenZip:
+      return words.Tr("it looks like a 7z archive");
+    case FileKind::kLha:
+      return words.Tr("it looks like an LHA archive");
+    case FileKind::kPng:
+    case FileKind::kJpeg:
+    case FileKind::kGif:
+    case FileKind::kBmp:
+      return words.Tr("it looks like a picture");
+    case FileKind::kText:
+      return words.Tr("it looks like text");
+    case FileKind::kD88:
+      break;
+  }
+  return "";
+}
+
+// One line on a file that is not cut: an archive is to be unpacked first,
+// anything else holds no image.
+std::string NotImageLine(const Words& words, const std::string& name,
+                         const FileKindFacts& kind) {
+  if (IsArchive(kind.kind)) {
+    // TRANSLATORS: the file's name, and what it looks like ("it looks like
+    // a 7z archive").
+    return Format(words.Tr("%s: %s; unpack it first, then open the D88 "
+                           "image inside"),
+                  name.c_str(), KindText(words, kind).c_str());
+  }
+  return Format(words.Tr("%s: %s; it holds no D88 disk image"), name.c_str(),
+                KindText(words, kind).c_str());
+}
+
+FileKindFacts KindOf(const std::vector<uint8_t>& bytes) {
+  return RecogniseFile(bytes.data(),
+                       std::min<size_t>(bytes.size(), kFileKindHeadSize),
+                       bytes.size());
+}
+
+bool WellFormedUtf8(std::string_view text) {
+  static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+  for (size_t at = 0; at < text.size();) {
+    const size_t start = at;
+    if (NextCodePoint(text, at) == kReplacementCharacter &&
+        text.substr(start, kReplacement.size()) != kReplacement) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// An entry's name as text: UTF-8 as it is, else Shift-JIS decoded (the
+// code page of archives made on Japanese systems), else its bytes past
+// ASCII as \xNN. A control byte is \xNN too, as d88ls shows it: the name is
+// the archive's to choose.
+std::string EntryText(const ZipEntry& entry) {
+  std::string text;
+  const bool utf8 = entry.utf8 || WellFormedUtf8(entry.name);
+  if (!utf8 && !DecodeShiftJis(entry.name, text)) {
+    text.clear();
+  }
+  const std::string& from = utf8 || text.empty() ? entry.name : text;
+  const bool escapeHigh = !utf8 && text.empty();
+  std::string shown;
+  for (const char c : from) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F || (escapeHigh && byte >= 0x80)) {
+      shown += Format("\\x%02X", byte);
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
+
+std::string Lower(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
+bool EndsWith(const std::string& text, std::string_view end) {
+  return text.size() >= end.size() &&
+         text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// The name the image is saved under as a plain D88 file: the entry's own
+// name without its folders, with ".d88" unless it has a D88 suffix already.
+std::string PlainImageName(const std::string& entryText) {
+  const size_t slash = entryText.find_last_of("/\\");
+  std::string name =
+      slash == std::string::npos ? entryText : entryText.substr(slash + 1);
+  const std::string lower = Lower(name);
+  if (!EndsWith(lower, ".d88") && !EndsWith(lower, ".d77") &&
+      !EndsWith(lower, ".d68") && !EndsWith(lower, ".88d")) {
+    name += ".d88";
+  }
+  return SaveName(name);
+}
+
+// The one file a gzip-compressed file holds is named as the file without
+// its folders and its ".gz", ".z" or ".gzip".
+std::string GzipEntryText(const std::string& name) {
+  const size_t slash = name.find_last_of("/\\");
+  std::string entry =
+      slash == std::string::npos ? name : name.substr(slash + 1);
+  const size_t dot = entry.find_last_of('.');
+  if (dot != std::string::npos && dot > 0) {
+    const std::string suffix = Lower(entry.substr(dot));
+    if (suffix == ".gz" || suffix == ".z" || suffix == ".gzip") {
+      entry.erase(dot);
+    }
+  }
+  return entry;
+}
+
+const char* ZipProblemText(const Words& words, ZipProblem problem) {
+  switch (problem) {
+    case ZipProblem::kNoEnd:
+      return words.Tr(
+          "its directory at the end is missing (is the file cut "
+          "short?)");
+    case ZipProblem::kSpanned:
+      return words.Tr(
+          "it is one part of an archive split over several "
+          "files");
+    case ZipProblem::kDirectoryOutside:
+    case ZipProblem::kDirectoryDamaged:
+      return words.Tr("its directory is damaged");
+    case ZipProblem::kNone:
+      break;
+  }
+  return "";
+}
+
+std::string SkippedLine(const Words& words, const std::string& name,
+                        ZipEntryProblem problem) {
+  switch (problem) {
+    case ZipEntryProblem::kEncrypted:
+      return Format(words.Tr("%s: encrypted; not read"), name.c_str());
+    case ZipEntryProblem::kMethod:
+      return Format(words.Tr("%s: compressed in a way the page cannot "
+                             "unpack (only stored and deflated files); not "
+                             "read"),
+                    name.c_str());
+    case ZipEntryProblem::kTooLarge:
+      return Format(words.Tr("%s: too large for a disk image; not read"),
+                    name.c_str());
+    case ZipEntryProblem::kDataOutside:
+    case ZipEntryProblem::kSizeMismatch:
+    case ZipEntryProblem::kNone:
+      break;
+  }
+  return Format(words.Tr("%s: damaged in the archive; not read"), name.c_str());
+}
+
+void EntryJson(JsonWriter& json, size_t index, const PageEntry& entry,
+               const Words& words) {
+  json.BeginObject();
+  json.Key("index").Int(static_cast<int64_t>(index));
+  json.Key("name").String(entry.name);
+  json.Key("save_name").String(PlainImageName(entry.text));
+  json.Key("format").String(entry.gzip ? "gzip"
+                            : entry.zip.method == ZipMethod::kStored
+                                ? "stored"
+                                : "deflate-raw");
+  json.Key("offset").Int(static_cast<int64_t>(entry.zip.dataOffset));
+  json.Key("compressed_size")
+      .Int(static_cast<int64_t>(entry.zip.compressedSize));
+  json.Key("limit").Int(static_cast<int64_t>(entry.zip.size));
+  // How many of its first bytes tell whether it may be an image. A
+  // gzip-compressed file holds one file, whose size the end of the stream
+  // gives only modulo 4 GiB: it is unpacked whole and looked at then.
+  json.Key("probe_size")
+      .Int(entry.gzip ? 0 : static_cast<int64_t>(kFileKindHeadSize));
+  json.Key("damaged_line")
+      .String(SkippedLine(words, entry.name, ZipEntryProblem::kDataOutside));
+  // Unpacking more than the limit: past a zip file's own size the archive
+  // is damaged; a gzip stream is stopped at the largest a disk image may be.
+  json.Key("past_limit_line")
+      .String(SkippedLine(words, entry.name,
+                          entry.gzip ? ZipEntryProblem::kTooLarge
+                                     : ZipEntryProblem::kDataOutside));
+  json.EndObject();
+}
+
+}  // namespace
+
+std::string SaveName(const std::string& baseName) {
+  std::string name;
+  for (const char character : baseName) {
+    const auto byte = static_cast<unsigned char>(character);
+    const bool refused = byte < 0x20 || byte == 0x7F ||
+                         std::strchr("\\/:*?\"<>|", character) != nullptr;
+    name += refused ? '_' : character;
+  }
+  // Windows drops trailing dots and spaces; a name of dots alone names a
+  // folder.
+  while (!name.empty() && (name.back() == '.' || name.back() == ' ')) {
+    name.back() = '_';
+  }
+  return name.empty() ? "file" : name;
+}
+
+std::string OpenFileJson(const std::vector<uint8_t>& bytes,
+                         const std::string& name, const Words& words) {
+  entries.clear();
+  const FileKindFacts kind = KindOf(bytes);
+  JsonWriter json;
+  json.BeginObject();
+  if (kind.kind == FileKind::kD88) {
+    json.Key("kind").String("image");
+    json.EndObject();
+    return json.Text();
+  }
+  if (kind.kind != FileKind::kZip && kind.kind != FileKind::kGzip) {
+    json.Key("kind").String("other");
+    json.Key("line").String(NotImageLine(words, name, kind));
+    json.EndObject();
+    return json.Text();
+  }
+  json.Key("kind").String("archive");
+  std::vector<std::string> skipped;
+  if (kind.kind == FileKind::kGzip) {
+    PageEntry entry;
+    entry.gzip = true;
+    entry.text = GzipEntryText(name);
+    entry.name = name + ":" + entry.text;
+    entry.zip.compressedSize = bytes.size();
+    entry.zip.size = kMaxZipEntrySize;
+    entries.push_back(entry);
+  } else {
+    const ZipDirectory directory = ReadZipDirectory(bytes.data(), bytes.size());
+    if (directory.problem != ZipProblem::kNone) {
+      json.Key("line").String(Format(words.Tr("cannot read the archive %s: %s"),
+                                     name.c_str(),
+                                     ZipProblemText(words, directory.problem)));
+      json.EndObject();
+      return json.Text();
+    }
+    for (const ZipEntry& zip : directory.entries) {
+      PageEntry entry;
+      entry.text = EntryText(zip);
+      entry.name = name + ":" + entry.text;
+      entry.zip = zip;
+      if (zip.problem == ZipEntryProblem::kNone) {
+        entries.push_back(entry);
+      } else {
+        skipped.push_back(SkippedLine(words, entry.name, zip.problem));
+      }
+    }
+  }
+  json.Key("entries").BeginArray();
+  for (size_t i = 0; i < entries.size(); ++i) {
+    EntryJson(json, i, entries[i], words);
+  }
+  json.EndArray();
+  json.Key("skipped").BeginArray();
+  for (const std::string& line : skipped) {
+    json.String(line);
+  }
+  json.EndArray();
+  json.Key("none_line")
+      .String(Format(words.Tr("%s: the archive holds no D88 disk image"),
+                     name.c_str()));
+  json.EndObject();
+  return json.Text();
+}
+
+bool EntryMayBeImage(int32_t index, const std::vector<uint8_t>& head) {
+  if (index < 0 || static_cast<size_t>(index) >= entries.size()) {
+    return false;
+  }
+  return PlausibleD88Header(head.data(), head.size(),
+                            entries[static_cast<size_t>(index)].zip.size);
+}
+
+std::string UnpackedEntryJson(int32_t index, const std::vector<uint8_t>& bytes,
+                              const Words& words) {
+  JsonWriter json;
+  json.BeginObject();
+  if (index < 0 || static_cast<size_t>(index) >= entries.size()) {
+    json.Key("line").String("");
+    json.EndObject();
+    return json.Text();
+  }
+  const PageEntry& entry = entries[static_cast<size_t>(index)];
+  // The browser checks a gzip stream's own CRC and length; a zip's are in
+  // its directory.
+  if (!entry.gzip &&
+      (bytes.size() != entry.zip.size ||
+       ZipCrc32(bytes.data(), bytes.size()) != entry.zip.crc32)) {
+    json.Key("line").String(
+        SkippedLine(words, entry.name, ZipEntryProblem::kDataOutside));
+  } else if (const FileKindFacts kind = KindOf(bytes);
+             kind.kind != FileKind::kD88) {
+    json.Key("line").String(NotImageLine(words, entry.name, kind));
+  } else {
+    json.Key("ok").Bool(true);
+  }
+  json.EndObject();
+  return json.Text();
+}
+
+}  // namespace d88
