@@ -6,6 +6,7 @@
 
 #include "d88_text.h"
 #include "file_kind.h"
+#include "file_kind_words.h"
 #include "json_writer.h"
 #include "text_format.h"
 #include "utf8.h"
@@ -25,34 +26,6 @@ struct PageEntry {
 
 std::vector<PageEntry> entries;
 
-// d88ls's words for what a file that is no D88 image looks like.
-std::string KindText(const Words& words, const FileKindFacts& kind) {
-  switch (kind.kind) {
-    case FileKind::kRawSectors:
-      return Format(words.Tr("its size is that of a plain %s sector image "
-                             "without a D88 header"),
-                    kind.media);
-    case FileKind::kZip:
-      return words.Tr("it looks like a zip archive");
-    case FileKind::kGzip:
-      return words.Tr("it looks like a gzip-compressed file");
-    case FileKind::kSevenZip:
-      return words.Tr("it looks like a 7z archive");
-    case FileKind::kLha:
-      return words.Tr("it looks like an LHA archive");
-    case FileKind::kPng:
-    case FileKind::kJpeg:
-    case FileKind::kGif:
-    case FileKind::kBmp:
-      return words.Tr("it looks like a picture");
-    case FileKind::kText:
-      return words.Tr("it looks like text");
-    case FileKind::kD88:
-      break;
-  }
-  return "";
-}
-
 // One line on a file that is not cut: an archive is to be unpacked first,
 // anything else holds no image.
 std::string NotImageLine(const Words& words, const std::string& name,
@@ -64,8 +37,7 @@ std::string NotImageLine(const Words& words, const std::string& name,
                            "image inside"),
                   name.c_str(), KindText(words, kind).c_str());
   }
-  return Format(words.Tr("%s: %s; it holds no D88 disk image"), name.c_str(),
-                KindText(words, kind).c_str());
+  return NotD88Text(words, name, kind);
 }
 
 FileKindFacts KindOf(const std::vector<uint8_t>& bytes) {
