@@ -1,12 +1,12 @@
 #include "page_archive.h"
 
 #include <algorithm>
-#include <cstring>
 #include <string_view>
 
 #include "d88_text.h"
 #include "file_kind.h"
 #include "file_kind_words.h"
+#include "host_name.h"
 #include "json_writer.h"
 #include "text_format.h"
 #include "utf8.h"
@@ -196,21 +196,7 @@ void EntryJson(JsonWriter& json, size_t index, const PageEntry& entry,
 
 }  // namespace
 
-std::string SaveName(const std::string& baseName) {
-  std::string name;
-  for (const char character : baseName) {
-    const auto byte = static_cast<unsigned char>(character);
-    const bool refused = byte < 0x20 || byte == 0x7F ||
-                         std::strchr("\\/:*?\"<>|", character) != nullptr;
-    name += refused ? '_' : character;
-  }
-  // Windows drops trailing dots and spaces; a name of dots alone names a
-  // folder.
-  while (!name.empty() && (name.back() == '.' || name.back() == ' ')) {
-    name.back() = '_';
-  }
-  return name.empty() ? "file" : name;
-}
+std::string SaveName(const std::string& name) { return HostNamePart(name); }
 
 std::string OpenFileJson(const std::vector<uint8_t>& bytes,
                          const std::string& name, const Words& words) {

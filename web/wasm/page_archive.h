@@ -15,9 +15,10 @@
 
 namespace d88 {
 
-// The name a file is saved under on the user's machine: `name` with what no
-// host file name may hold (a path separator, a character Windows refuses, a
-// control character) as '_', and never empty, "." or "..".
+// The name a file is saved under on the user's machine: `name` made safe
+// as d88get makes a disk file's name (a path separator, a character
+// Windows refuses, a control character, a device name; never empty, "."
+// or ".."), so the page and d88get save a file under the same name.
 std::string SaveName(const std::string& name);
 
 // What the file `bytes`, named `name`, is:

@@ -1,8 +1,8 @@
 // A disk file's name as a name on the host: the same on every system, and
 // never one that leaves the folder it is written into or that Windows
 // gives another meaning.
-#ifndef D88CUT_TOOL_D88GET_HOST_NAME_H_
-#define D88CUT_TOOL_D88GET_HOST_NAME_H_
+#ifndef D88CUT_TEXT_HOST_NAME_H_
+#define D88CUT_TEXT_HOST_NAME_H_
 
 #include <string>
 #include <vector>
@@ -35,4 +35,4 @@ std::string FoldCase(const std::string& text);
 
 }  // namespace d88
 
-#endif  // D88CUT_TOOL_D88GET_HOST_NAME_H_
+#endif  // D88CUT_TEXT_HOST_NAME_H_
