@@ -200,7 +200,8 @@ ReplaceTargetFacts LookAtReplaceTarget(const char* path) {
 }
 
 SafeWriteResult ReplaceFileContents(const char* path, const uint8_t* bytes,
-                                    size_t size, const FileIdentity* expected) {
+                                    size_t size, const FileIdentity* expected,
+                                    ReadOnlyTarget /*readOnly*/) {
   if (path == nullptr || *path == '\0') {
     return Failure(SafeWriteStep::kResolve, ENOENT);
   }

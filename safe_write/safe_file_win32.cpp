@@ -204,7 +204,8 @@ ReplaceTargetFacts LookAtReplaceTarget(const char* path) {
 }
 
 SafeWriteResult ReplaceFileContents(const char* path, const uint8_t* bytes,
-                                    size_t size, const FileIdentity* expected) {
+                                    size_t size, const FileIdentity* expected,
+                                    ReadOnlyTarget readOnly) {
   if (path == nullptr || *path == '\0') {
     return Failure(SafeWriteStep::kResolve, ENOENT);
   }
@@ -214,8 +215,11 @@ SafeWriteResult ReplaceFileContents(const char* path, const uint8_t* bytes,
   bool exists = false;
   int error = ResolveTarget(target, attributes, exists);
   if (error != 0) return Failure(SafeWriteStep::kResolve, error);
-  // Windows itself refuses to replace a read-only file.
-  if (exists && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+  // Windows itself refuses to replace a read-only file; asked to, the
+  // attribute is cleared for the rename alone.
+  const bool protectedTarget =
+      exists && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+  if (protectedTarget && readOnly != ReadOnlyTarget::kReplace) {
     return Failure(SafeWriteStep::kResolve, EACCES);
   }
   const std::string targetName = Narrow(target);
@@ -232,10 +236,12 @@ SafeWriteResult ReplaceFileContents(const char* path, const uint8_t* bytes,
       CreateTemp(target, kept != 0 ? kept : FILE_ATTRIBUTE_NORMAL, file, temp);
   if (error != 0) return Failure(SafeWriteStep::kCreateTemp, error);
 
-  // From here on a failure removes the temporary file; `failed` is taken
-  // before the clean-up can change the last error.
+  // From here on a failure removes the temporary file (which may have been
+  // made read-only: that would keep it); `failed` is taken before the
+  // clean-up can change the last error.
   const auto abandon = [&file, &temp](SafeWriteStep step, int failed) {
     if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    SetFileAttributesW(temp.c_str(), FILE_ATTRIBUTE_NORMAL);
     DeleteFileW(temp.c_str());
     return Failure(step, failed);
   };
@@ -257,6 +263,18 @@ SafeWriteResult ReplaceFileContents(const char* path, const uint8_t* bytes,
       return abandon(SafeWriteStep::kTargetChanged, ECANCELED);
     }
   }
+  if (protectedTarget) {
+    // The new file is read-only from the moment it takes the name (a
+    // read-only file may still be renamed); the old one only stops being
+    // read-only for the rename, and is so again if the rename fails.
+    const DWORD writable = attributes & ~DWORD{FILE_ATTRIBUTE_READONLY};
+    if (SetFileAttributesW(temp.c_str(), kept | FILE_ATTRIBUTE_READONLY) == 0 ||
+        SetFileAttributesW(target.c_str(),
+                           writable != 0 ? writable : FILE_ATTRIBUTE_NORMAL) ==
+            0) {
+      return abandon(SafeWriteStep::kRename, ErrnoOf(GetLastError()));
+    }
+  }
   for (int attempt = 1;; ++attempt) {
     if (MoveFileExW(temp.c_str(), target.c_str(),
                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0) {
@@ -265,6 +283,7 @@ SafeWriteResult ReplaceFileContents(const char* path, const uint8_t* bytes,
     const DWORD code = GetLastError();
     if (attempt == kRenameTries ||
         (code != ERROR_ACCESS_DENIED && code != ERROR_SHARING_VIOLATION)) {
+      if (protectedTarget) SetFileAttributesW(target.c_str(), attributes);
       return abandon(SafeWriteStep::kRename, ErrnoOf(code));
     }
     Sleep(20u << attempt);
