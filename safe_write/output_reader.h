@@ -1,6 +1,6 @@
 // Whether the program that reads this program's standard output has gone.
 //
-//   if (std::fflush(stdout) != 0 && OutputReaderGone(errno)) return 1;
+//   if (FlushFindsOutputReaderGone()) return 1;
 //
 // `d88ls ... | head -1`: once head has its line it closes the pipe, and the
 // rest of the listing has no one to go to. That is no failure to report:
@@ -14,11 +14,22 @@
 #ifndef D88CUT_SAFE_WRITE_OUTPUT_READER_H_
 #define D88CUT_SAFE_WRITE_OUTPUT_READER_H_
 
+#include <cerrno>
+#include <cstdio>
+
 namespace d88 {
 
 // True when `error`, the errno of a failed write to standard output, means
 // that its reader closed the pipe.
 bool OutputReaderGone(int error);
+
+// Flushes standard output; true when that flush, or a write since the last
+// look (an unbuffered stream writes in the printf itself, and the flush
+// then has nothing to say), failed because the reader has gone.
+inline bool FlushFindsOutputReaderGone() {
+  const bool failed = std::fflush(stdout) != 0 || std::ferror(stdout) != 0;
+  return failed && OutputReaderGone(errno);
+}
 
 }  // namespace d88
 

@@ -345,7 +345,7 @@ int RunD88Get(int argc, char* argv[]) {
     }
     // A reader that has gone wanted no more: the files not yet written
     // stay unwritten, as where SIGPIPE ends the program at this flush.
-    if (std::fflush(stdout) != 0 && OutputReaderGone(errno)) return 1;
+    if (FlushFindsOutputReaderGone()) return 1;
   }
   return std::fflush(stdout) == 0 ? status : 1;
 }

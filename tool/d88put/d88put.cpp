@@ -255,7 +255,7 @@ int RunD88Put(int argc, char* argv[]) {
   // The announcements come before any error about the write. A reader
   // that has gone wanted no more: nothing is written, as where SIGPIPE
   // ends the program at this very flush.
-  if (std::fflush(stdout) != 0 && OutputReaderGone(errno)) return 1;
+  if (FlushFindsOutputReaderGone()) return 1;
   ApplyPut(plan, bytes);
   // Only --force gets this far with a read-only target (CheckTarget).
   const SafeWriteResult written = ReplaceFileContents(
