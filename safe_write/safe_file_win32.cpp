@@ -12,17 +12,13 @@
 #include <string>
 
 #include "safe_file.h"
+#include "temp_name.h"
 #include "win32_errno.h"
 
 namespace d88 {
 
 namespace {
 
-// Temporary names tried before giving up.
-constexpr int kMaxTempNames = 100;
-// The target's name is cut to this many characters in the temporary file's
-// name, so that with its additions it stays within the 255-character limit.
-constexpr size_t kMaxNameInTemp = 200;
 // The most bytes handed to one WriteFile.
 constexpr DWORD kMaxWrite = DWORD{1} << 30;
 // A virus scanner or an indexer may hold the new file open for a moment
@@ -100,39 +96,23 @@ int ResolveTarget(std::wstring& path, DWORD& attributes, bool& exists) {
 // for writing, with `attributes`. `file` and `tempPath` receive it.
 int CreateTemp(const std::wstring& path, DWORD attributes, HANDLE& file,
                std::wstring& tempPath) {
-  // Names differ only in case to Windows, so the letters are of one case.
-  static constexpr wchar_t kLetters[] = L"abcdefghijklmnopqrstuvwxyz0123456789";
   // Calls close together in time still start from different names.
   thread_local uint64_t counter = 0;
   LARGE_INTEGER now{};
   QueryPerformanceCounter(&now);
-  // The name need not be unpredictable, only unlikely to be taken: the
-  // exclusive create makes it safe, another name is tried if it is taken.
-  uint64_t state = static_cast<uint64_t>(GetCurrentProcessId()) << 32 ^
-                   static_cast<uint64_t>(now.QuadPart) ^ ++counter;
+  const uint64_t seed = static_cast<uint64_t>(GetCurrentProcessId()) << 32 ^
+                        static_cast<uint64_t>(now.QuadPart) ^ ++counter;
   const size_t nameStart = NameStart(path);
   const std::wstring stem = path.substr(0, nameStart) + L"." +
                             path.substr(nameStart, kMaxNameInTemp) + L".";
-  for (int attempt = 0; attempt < kMaxTempNames; ++attempt) {
-    // SplitMix64, one step per name.
-    state += 0x9E3779B97F4A7C15u;
-    uint64_t bits = state;
-    bits = (bits ^ (bits >> 30)) * 0xBF58476D1CE4E5B9u;
-    bits = (bits ^ (bits >> 27)) * 0x94D049BB133111EBu;
-    bits ^= bits >> 31;
-    tempPath = stem;
-    for (int i = 0; i < 8; ++i, bits >>= 6) {
-      tempPath += kLetters[bits % (sizeof kLetters / sizeof kLetters[0] - 1)];
-    }
-    file = CreateFileW(tempPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                       attributes, nullptr);
-    if (file != INVALID_HANDLE_VALUE) return 0;
-    const DWORD code = GetLastError();
-    if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) {
-      return ErrnoOf(code);
-    }
-  }
-  return EEXIST;
+  tempPath = stem + L"XXXXXXXX";
+  // ErrnoOf says EEXIST for a name that is taken.
+  return CreateUnderTempName(
+      seed, kTempLettersOneCase, tempPath.data() + stem.size(), 8, [&] {
+        file = CreateFileW(tempPath.c_str(), GENERIC_WRITE, 0, nullptr,
+                           CREATE_NEW, attributes, nullptr);
+        return file != INVALID_HANDLE_VALUE ? 0 : ErrnoOf(GetLastError());
+      });
 }
 
 int WriteAll(HANDLE file, const uint8_t* bytes, size_t size) {
