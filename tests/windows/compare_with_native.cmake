@@ -269,10 +269,11 @@ endif()
 
 # A reader that has closed the pipe (`| head -1` once it has its line): the
 # programs end quietly, exit code 1, where the native ones end by SIGPIPE;
-# d88put then writes nothing, as the native one is ended before it writes.
-# A failed write that is no closed pipe (a full disk) is still reported.
+# d88put then writes nothing, as the native one is ended before it writes,
+# and d88get no file after the first it announces. A failed write that is
+# no closed pipe (a full disk) is still reported.
 file(COPY_FILE "${WORK_DIR}/sample.d88" "${WORK_DIR}/windows/pipe.d88")
-file(MAKE_DIRECTORY "${WORK_DIR}/pipe-get")
+file(REMOVE_RECURSE "${WORK_DIR}/windows/pipe-get")
 foreach(case
     "d88ls|${WINDOWS_D88LS}|../sample.d88"
     "d88ls --json|${WINDOWS_D88LS}|--json|../sample.d88"
@@ -297,6 +298,12 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files
                 RESULT_VARIABLE differ)
 if(NOT differ EQUAL 0)
   message(FATAL_ERROR "d88put.exe wrote the image after its reader had gone")
+endif()
+file(GLOB_RECURSE got RELATIVE "${WORK_DIR}/windows/pipe-get"
+     "${WORK_DIR}/windows/pipe-get/*")
+if(NOT got STREQUAL "DIR/DATA.BIN")
+  message(FATAL_ERROR "d88get.exe, its reader gone after the first file, "
+                      "wrote ${got}")
 endif()
 execute_process(
   COMMAND sh -c "\"$0\" \"$1\" ../sample.d88 >/dev/full; echo $?"
