@@ -126,7 +126,8 @@ struct ReplaceTargetFacts {
   // for the effective user (root has it), or a read-only file system;
   // ReplaceFileContents replaces such a file all the same, as a rename
   // needs only the folder, and the new file keeps the old bits. Windows:
-  // the read-only attribute, which makes ReplaceFileContents fail (EACCES).
+  // the read-only attribute, which makes ReplaceFileContents fail (EACCES)
+  // unless it is asked to replace the file all the same.
   bool readOnly = false;
   // No new file can be made in the folder the temporary file goes to: no
   // write or search permission there for this user, or a read-only file
