@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "output_target.h"
+#include "temp_name.h"
 
 namespace d88 {
 
@@ -22,11 +23,6 @@ void ReportWriteError(const char* name, int error) {
   writeFailed = true;
 }
 
-// Temporary names tried before giving up.
-constexpr int kTempNames = 100;
-// The target's name is cut to this many bytes in the temporary file's name,
-// so that with its additions it stays within the usual 255-byte limit.
-constexpr size_t kMaxNameInTemp = 200;
 // ".", the name, "." and six letters.
 constexpr size_t kTempSuffix = 8;
 
@@ -39,11 +35,9 @@ char tempPath[kOutputPathSize + kMaxNameInTemp];
 // harmless, another is tried; the letters need only make that unlikely.
 // Sets `outFile` and `tempPath`. 0, or an errno value.
 int CreateTemp(const char* path, bool replaces) {
-  static constexpr char kLetters[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   static uint64_t counter = 0;
   // Where the stack lies differs from one process to the next.
-  uint64_t state =
+  const uint64_t seed =
       TempNameSeed() ^ reinterpret_cast<uintptr_t>(&path) ^ (++counter << 56);
   const size_t folder = FolderLength(path);
   const size_t nameLength = std::strlen(path + folder);
@@ -57,22 +51,11 @@ int CreateTemp(const char* path, bool replaces) {
   std::memcpy(name, path + folder, kept);
   name += kept;
   *name++ = '.';
-  for (int attempt = 0; attempt < kTempNames; ++attempt) {
-    // SplitMix64, one step per name.
-    state += 0x9E3779B97F4A7C15u;
-    uint64_t bits = state;
-    bits = (bits ^ (bits >> 30)) * 0xBF58476D1CE4E5B9u;
-    bits = (bits ^ (bits >> 27)) * 0x94D049BB133111EBu;
-    bits ^= bits >> 31;
-    for (int i = 0; i < 6; ++i, bits >>= 6) {
-      name[i] = kLetters[bits % (sizeof kLetters - 1)];
-    }
-    name[6] = '\0';
+  name[6] = '\0';
+  return CreateUnderTempName(seed, kTempLetters, name, 6, [replaces] {
     outFile = CreateNewFile(tempPath, replaces);
-    if (outFile != nullptr) return 0;
-    if (errno != EEXIST) return errno;
-  }
-  return EEXIST;
+    return outFile != nullptr ? 0 : errno;
+  });
 }
 
 // Writes `size` bytes to `outFile` and closes it. 0, or the errno value of

@@ -17,6 +17,8 @@
 #include <unistd.h>
 
 #include <csignal>
+
+#include "follow_links.h"
 #endif
 
 namespace d88 {
@@ -122,9 +124,6 @@ void IgnoreFileSizeSignal() {}
 
 namespace {
 
-// Links followed before giving up, as many as Linux itself follows.
-constexpr int kMaxLinks = 40;
-
 // This process's user and group, asked once.
 bool knowOwnIds = false;
 uid_t ownUser = 0;
@@ -138,31 +137,20 @@ gid_t ownGroup = 0;
 int FindOutputTarget(const char* name, OutputTarget& target) {
   target = {};
   int error = PlacePath(target.path, 0, name, std::strlen(name));
-  for (int links = 0; error == 0 && links <= kMaxLinks; ++links) {
-    struct stat info {};
-    if (lstat(target.path, &info) != 0) {
-      // Nothing there yet: the file will be made, or making it will fail
-      // for the same reason.
-      return errno == ENOENT ? 0 : errno;
-    }
-    if (!S_ISLNK(info.st_mode)) {
-      target.exists = true;
-      target.regular = S_ISREG(info.st_mode);
-      target.mode = static_cast<unsigned>(info.st_mode & 07777);
-      target.links = static_cast<unsigned>(info.st_nlink);
-      target.owner = info.st_uid;
-      target.group = info.st_gid;
-      return 0;
-    }
-    char link[kOutputPathSize];
-    const ssize_t length = readlink(target.path, link, sizeof link);
-    if (length < 0) return errno;
-    if (length == 0) return ENOENT;
-    // A relative link is read from the folder that holds it.
-    const size_t folder = link[0] == '/' ? 0 : FolderLength(target.path);
-    error = PlacePath(target.path, folder, link, static_cast<size_t>(length));
-  }
-  return error != 0 ? error : ELOOP;
+  if (error != 0) return error;
+  struct stat info {};
+  bool exists = false;
+  error = FollowLinks(target.path, info, exists);
+  // Nothing there yet: the file will be made, or making it will fail for
+  // the same reason.
+  if (error != 0 || !exists) return error;
+  target.exists = true;
+  target.regular = S_ISREG(info.st_mode);
+  target.mode = static_cast<unsigned>(info.st_mode & 07777);
+  target.links = static_cast<unsigned>(info.st_nlink);
+  target.owner = info.st_uid;
+  target.group = info.st_gid;
+  return 0;
 }
 
 namespace {

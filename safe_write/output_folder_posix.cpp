@@ -13,15 +13,12 @@
 #include <string>
 
 #include "output_folder.h"
+#include "temp_name.h"
 
 namespace d88 {
 
 namespace {
 
-constexpr int kMaxTempNames = 100;
-// The name is cut to this many bytes in the temporary file's name, so that
-// with its additions it stays within the usual 255-byte limit.
-constexpr size_t kMaxNameInTemp = 200;
 constexpr size_t kMaxWrite = size_t{1} << 30;
 
 FolderWriteResult Failure(FolderWriteStep step, int error, size_t parts) {
@@ -51,36 +48,26 @@ int EnterFolder(int parent, const std::string& name, bool make) {
 // Creates a new temporary file in `folder`, named after `name`.
 int CreateTemp(int folder, const std::string& name, int& fd,
                std::string& temp) {
-  static constexpr char kLetters[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   thread_local uint64_t counter = 0;
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
   // Unlikely to be taken is enough: the create is exclusive.
-  uint64_t state = static_cast<uint64_t>(getpid()) << 32 ^
-                   static_cast<uint64_t>(now.tv_nsec) ^
-                   static_cast<uint64_t>(now.tv_sec) << 20 ^ ++counter;
+  const uint64_t seed = static_cast<uint64_t>(getpid()) << 32 ^
+                        static_cast<uint64_t>(now.tv_nsec) ^
+                        static_cast<uint64_t>(now.tv_sec) << 20 ^ ++counter;
   // Appended apart: g++ 12 at -O2 warns falsely (-Wrestrict) about "." +
   // a temporary string.
   std::string stem = ".";
   stem.append(name, 0, kMaxNameInTemp);
   stem += '.';
-  for (int attempt = 0; attempt < kMaxTempNames; ++attempt) {
-    state += 0x9E3779B97F4A7C15u;
-    uint64_t bits = state;
-    bits = (bits ^ (bits >> 30)) * 0xBF58476D1CE4E5B9u;
-    bits = (bits ^ (bits >> 27)) * 0x94D049BB133111EBu;
-    bits ^= bits >> 31;
-    temp = stem;
-    for (int i = 0; i < 6; ++i, bits >>= 6) {
-      temp += kLetters[bits % (sizeof kLetters - 1)];
-    }
-    fd = openat(folder, temp.c_str(),
-                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd >= 0) return 0;
-    if (errno != EEXIST) return errno;
-  }
-  return EEXIST;
+  temp = stem;
+  temp.append(6, 'X');
+  return CreateUnderTempName(
+      seed, kTempLetters, temp.data() + stem.size(), 6, [&] {
+        fd = openat(folder, temp.c_str(),
+                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        return fd >= 0 ? 0 : errno;
+      });
 }
 
 int WriteAll(int fd, const uint8_t* bytes, size_t size) {

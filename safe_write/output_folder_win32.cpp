@@ -10,14 +10,13 @@
 #include <string>
 
 #include "output_folder.h"
+#include "temp_name.h"
 #include "win32_errno.h"
 
 namespace d88 {
 
 namespace {
 
-constexpr int kMaxTempNames = 100;
-constexpr size_t kMaxNameInTemp = 200;
 constexpr DWORD kMaxWrite = DWORD{1} << 30;
 // A virus scanner may hold the new file open for a moment after it is
 // closed; the move is tried again after 40, 80, 160 and 320 ms.
@@ -73,34 +72,21 @@ FolderWriteResult Walk(const std::wstring& root,
 
 int CreateTemp(const std::wstring& folder, const std::wstring& name,
                HANDLE& file, std::wstring& temp) {
-  // Names differ only in case to Windows, so the letters are of one case.
-  static constexpr wchar_t kLetters[] = L"abcdefghijklmnopqrstuvwxyz0123456789";
   thread_local uint64_t counter = 0;
   LARGE_INTEGER now{};
   QueryPerformanceCounter(&now);
-  uint64_t state = static_cast<uint64_t>(GetCurrentProcessId()) << 32 ^
-                   static_cast<uint64_t>(now.QuadPart) ^ ++counter;
+  const uint64_t seed = static_cast<uint64_t>(GetCurrentProcessId()) << 32 ^
+                        static_cast<uint64_t>(now.QuadPart) ^ ++counter;
   const std::wstring stem =
       folder + L"\\." + name.substr(0, kMaxNameInTemp) + L".";
-  for (int attempt = 0; attempt < kMaxTempNames; ++attempt) {
-    state += 0x9E3779B97F4A7C15u;
-    uint64_t bits = state;
-    bits = (bits ^ (bits >> 30)) * 0xBF58476D1CE4E5B9u;
-    bits = (bits ^ (bits >> 27)) * 0x94D049BB133111EBu;
-    bits ^= bits >> 31;
-    temp = stem;
-    for (int i = 0; i < 8; ++i, bits >>= 6) {
-      temp += kLetters[bits % (sizeof kLetters / sizeof kLetters[0] - 1)];
-    }
-    file = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                       FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file != INVALID_HANDLE_VALUE) return 0;
-    const DWORD code = GetLastError();
-    if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) {
-      return ErrnoOf(code);
-    }
-  }
-  return EEXIST;
+  temp = stem + L"XXXXXXXX";
+  // ErrnoOf says EEXIST for a name that is taken.
+  return CreateUnderTempName(
+      seed, kTempLettersOneCase, temp.data() + stem.size(), 8, [&] {
+        file = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+        return file != INVALID_HANDLE_VALUE ? 0 : ErrnoOf(GetLastError());
+      });
 }
 
 int WriteAll(HANDLE file, const uint8_t* bytes, size_t size) {

@@ -37,10 +37,13 @@
 //   The rename returns once it is on the disk (MOVEFILE_WRITE_THROUGH). The
 //   new file keeps the old one's hidden, system and archive attributes and
 //   takes the permissions the folder passes on to new files. A read-only
-//   target fails with EACCES, as the system would not replace it, and a
-//   link that leads nowhere with ENOENT. The CALLER MUST CLOSE ITS OWN
-//   HANDLES ON THE TARGET first (a FILE* or a reader included): Windows
-//   does not replace a file that is open.
+//   target fails with EACCES, as the system would not replace it, unless
+//   the caller asks for it to be replaced (ReadOnlyTarget::kReplace): its
+//   read-only attribute is then cleared for the rename alone, the new file
+//   has it when it takes the name, and a rename that fails gives it back
+//   to the old file. A link that leads nowhere fails with ENOENT. The CALLER
+//   MUST CLOSE ITS OWN HANDLES ON THE TARGET first (a FILE* or a reader
+//   included): Windows does not replace a file that is open.
 //
 // No exceptions; allocation failure ends the program, as everywhere here.
 #ifndef D88CUT_SAFE_WRITE_SAFE_FILE_H_
@@ -100,9 +103,16 @@ struct SafeWriteResult {
 // A change in the instant between that last look and the rename cannot be
 // seen: the file systems offer no rename that is conditional on the
 // target.
-SafeWriteResult ReplaceFileContents(const char* path, const uint8_t* bytes,
-                                    size_t size,
-                                    const FileIdentity* expected = nullptr);
+//
+// `readOnly` says what becomes of a target the user made read-only. POSIX
+// replaces it either way (the rename needs only the folder, and the new
+// file keeps the old bits); on Windows kRefuse fails with EACCES before
+// anything is made, and kReplace replaces it, read-only still.
+enum class ReadOnlyTarget { kRefuse, kReplace };
+SafeWriteResult ReplaceFileContents(
+    const char* path, const uint8_t* bytes, size_t size,
+    const FileIdentity* expected = nullptr,
+    ReadOnlyTarget readOnly = ReadOnlyTarget::kRefuse);
 
 // What replacing the file at `path` would go against, looked at before
 // anything is made, so that a caller can refuse, or warn, while nothing has
@@ -116,7 +126,8 @@ struct ReplaceTargetFacts {
   // for the effective user (root has it), or a read-only file system;
   // ReplaceFileContents replaces such a file all the same, as a rename
   // needs only the folder, and the new file keeps the old bits. Windows:
-  // the read-only attribute, which makes ReplaceFileContents fail (EACCES).
+  // the read-only attribute, which makes ReplaceFileContents fail (EACCES)
+  // unless it is asked to replace the file all the same.
   bool readOnly = false;
   // No new file can be made in the folder the temporary file goes to: no
   // write or search permission there for this user, or a read-only file

@@ -7,21 +7,17 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
+#include "follow_links.h"
 #include "safe_file.h"
+#include "temp_name.h"
 
 namespace d88 {
 
 namespace {
 
-// Links followed before giving up, as many as Linux itself follows.
-constexpr int kMaxLinks = 40;
-// Temporary names tried before giving up.
-constexpr int kMaxTempNames = 100;
-// The target's name is cut to this many bytes in the temporary file's name,
-// so that with its additions it stays within the usual 255-byte limit.
-constexpr size_t kMaxNameInTemp = 200;
 // The most bytes handed to one write: some systems refuse more than INT_MAX.
 constexpr size_t kMaxWrite = size_t{1} << 30;
 
@@ -34,72 +30,38 @@ std::string FolderOf(const std::string& path) {
 // Follows `path` through symbolic links until it names something that is
 // not a link, or nothing. `exists` tells which; `info` describes it then.
 int ResolveTarget(std::string& path, struct stat& info, bool& exists) {
-  for (int links = 0; links <= kMaxLinks; ++links) {
-    if (lstat(path.c_str(), &info) != 0) {
-      exists = false;
-      return errno == ENOENT ? 0 : errno;
-    }
-    if (!S_ISLNK(info.st_mode)) {
-      exists = true;
-      if (S_ISDIR(info.st_mode)) return EISDIR;
-      return S_ISREG(info.st_mode) ? 0 : EINVAL;
-    }
-    // st_size is the link's length, though some file systems report 0.
-    std::string link(static_cast<size_t>(info.st_size) + 1, '\0');
-    for (;;) {
-      const ssize_t length = readlink(path.c_str(), link.data(), link.size());
-      if (length < 0) return errno;
-      if (static_cast<size_t>(length) < link.size()) {
-        link.resize(static_cast<size_t>(length));
-        break;
-      }
-      link.resize(link.size() * 2);
-    }
-    if (link.empty()) return ENOENT;
-    // A relative link is read from the folder that holds it.
-    if (link.front() == '/') {
-      path = link;
-    } else {
-      path = FolderOf(path).append(link);
-    }
-  }
-  return ELOOP;
+  exists = false;
+  char followed[kFollowedPathSize];
+  if (path.size() >= sizeof followed) return ENAMETOOLONG;
+  std::memcpy(followed, path.c_str(), path.size() + 1);
+  const int error = FollowLinks(followed, info, exists);
+  path = followed;
+  if (error != 0 || !exists) return error;
+  if (S_ISDIR(info.st_mode)) return EISDIR;
+  return S_ISREG(info.st_mode) ? 0 : EINVAL;
 }
 
 // Creates a file that did not exist, beside `path` and named after it,
 // open for writing. `fd` and `tempPath` receive it.
 int CreateTemp(const std::string& path, mode_t mode, int& fd,
                std::string& tempPath) {
-  static constexpr char kLetters[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   // Calls close together in time still start from different names.
   thread_local uint64_t counter = 0;
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
-  // The name need not be unpredictable, only unlikely to be taken: the
-  // exclusive create makes it safe, another name is tried if it is taken.
-  uint64_t state = static_cast<uint64_t>(getpid()) << 32 ^
-                   static_cast<uint64_t>(now.tv_nsec) ^
-                   static_cast<uint64_t>(now.tv_sec) << 20 ^ ++counter;
+  const uint64_t seed = static_cast<uint64_t>(getpid()) << 32 ^
+                        static_cast<uint64_t>(now.tv_nsec) ^
+                        static_cast<uint64_t>(now.tv_sec) << 20 ^ ++counter;
   const std::string folder = FolderOf(path);
   const std::string stem =
       folder + "." + path.substr(folder.size(), kMaxNameInTemp) + ".";
-  for (int attempt = 0; attempt < kMaxTempNames; ++attempt) {
-    // SplitMix64, one step per name.
-    state += 0x9E3779B97F4A7C15u;
-    uint64_t bits = state;
-    bits = (bits ^ (bits >> 30)) * 0xBF58476D1CE4E5B9u;
-    bits = (bits ^ (bits >> 27)) * 0x94D049BB133111EBu;
-    bits ^= bits >> 31;
-    tempPath = stem;
-    for (int i = 0; i < 6; ++i, bits >>= 6) {
-      tempPath += kLetters[bits % (sizeof kLetters - 1)];
-    }
-    fd = open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (fd >= 0) return 0;
-    if (errno != EEXIST) return errno;
-  }
-  return EEXIST;
+  tempPath = stem + "XXXXXX";
+  return CreateUnderTempName(
+      seed, kTempLetters, tempPath.data() + stem.size(), 6, [&] {
+        fd = open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                  mode);
+        return fd >= 0 ? 0 : errno;
+      });
 }
 
 // Gives the file open as `fd` the owner, group and permission bits of the
@@ -200,7 +162,8 @@ ReplaceTargetFacts LookAtReplaceTarget(const char* path) {
 }
 
 SafeWriteResult ReplaceFileContents(const char* path, const uint8_t* bytes,
-                                    size_t size, const FileIdentity* expected) {
+                                    size_t size, const FileIdentity* expected,
+                                    ReadOnlyTarget /*readOnly*/) {
   if (path == nullptr || *path == '\0') {
     return Failure(SafeWriteStep::kResolve, ENOENT);
   }

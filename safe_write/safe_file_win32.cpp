@@ -12,17 +12,13 @@
 #include <string>
 
 #include "safe_file.h"
+#include "temp_name.h"
 #include "win32_errno.h"
 
 namespace d88 {
 
 namespace {
 
-// Temporary names tried before giving up.
-constexpr int kMaxTempNames = 100;
-// The target's name is cut to this many characters in the temporary file's
-// name, so that with its additions it stays within the 255-character limit.
-constexpr size_t kMaxNameInTemp = 200;
 // The most bytes handed to one WriteFile.
 constexpr DWORD kMaxWrite = DWORD{1} << 30;
 // A virus scanner or an indexer may hold the new file open for a moment
@@ -100,39 +96,23 @@ int ResolveTarget(std::wstring& path, DWORD& attributes, bool& exists) {
 // for writing, with `attributes`. `file` and `tempPath` receive it.
 int CreateTemp(const std::wstring& path, DWORD attributes, HANDLE& file,
                std::wstring& tempPath) {
-  // Names differ only in case to Windows, so the letters are of one case.
-  static constexpr wchar_t kLetters[] = L"abcdefghijklmnopqrstuvwxyz0123456789";
   // Calls close together in time still start from different names.
   thread_local uint64_t counter = 0;
   LARGE_INTEGER now{};
   QueryPerformanceCounter(&now);
-  // The name need not be unpredictable, only unlikely to be taken: the
-  // exclusive create makes it safe, another name is tried if it is taken.
-  uint64_t state = static_cast<uint64_t>(GetCurrentProcessId()) << 32 ^
-                   static_cast<uint64_t>(now.QuadPart) ^ ++counter;
+  const uint64_t seed = static_cast<uint64_t>(GetCurrentProcessId()) << 32 ^
+                        static_cast<uint64_t>(now.QuadPart) ^ ++counter;
   const size_t nameStart = NameStart(path);
   const std::wstring stem = path.substr(0, nameStart) + L"." +
                             path.substr(nameStart, kMaxNameInTemp) + L".";
-  for (int attempt = 0; attempt < kMaxTempNames; ++attempt) {
-    // SplitMix64, one step per name.
-    state += 0x9E3779B97F4A7C15u;
-    uint64_t bits = state;
-    bits = (bits ^ (bits >> 30)) * 0xBF58476D1CE4E5B9u;
-    bits = (bits ^ (bits >> 27)) * 0x94D049BB133111EBu;
-    bits ^= bits >> 31;
-    tempPath = stem;
-    for (int i = 0; i < 8; ++i, bits >>= 6) {
-      tempPath += kLetters[bits % (sizeof kLetters / sizeof kLetters[0] - 1)];
-    }
-    file = CreateFileW(tempPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                       attributes, nullptr);
-    if (file != INVALID_HANDLE_VALUE) return 0;
-    const DWORD code = GetLastError();
-    if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) {
-      return ErrnoOf(code);
-    }
-  }
-  return EEXIST;
+  tempPath = stem + L"XXXXXXXX";
+  // ErrnoOf says EEXIST for a name that is taken.
+  return CreateUnderTempName(
+      seed, kTempLettersOneCase, tempPath.data() + stem.size(), 8, [&] {
+        file = CreateFileW(tempPath.c_str(), GENERIC_WRITE, 0, nullptr,
+                           CREATE_NEW, attributes, nullptr);
+        return file != INVALID_HANDLE_VALUE ? 0 : ErrnoOf(GetLastError());
+      });
 }
 
 int WriteAll(HANDLE file, const uint8_t* bytes, size_t size) {
@@ -204,7 +184,8 @@ ReplaceTargetFacts LookAtReplaceTarget(const char* path) {
 }
 
 SafeWriteResult ReplaceFileContents(const char* path, const uint8_t* bytes,
-                                    size_t size, const FileIdentity* expected) {
+                                    size_t size, const FileIdentity* expected,
+                                    ReadOnlyTarget readOnly) {
   if (path == nullptr || *path == '\0') {
     return Failure(SafeWriteStep::kResolve, ENOENT);
   }
@@ -214,8 +195,11 @@ SafeWriteResult ReplaceFileContents(const char* path, const uint8_t* bytes,
   bool exists = false;
   int error = ResolveTarget(target, attributes, exists);
   if (error != 0) return Failure(SafeWriteStep::kResolve, error);
-  // Windows itself refuses to replace a read-only file.
-  if (exists && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+  // Windows itself refuses to replace a read-only file; asked to, the
+  // attribute is cleared for the rename alone.
+  const bool protectedTarget =
+      exists && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+  if (protectedTarget && readOnly != ReadOnlyTarget::kReplace) {
     return Failure(SafeWriteStep::kResolve, EACCES);
   }
   const std::string targetName = Narrow(target);
@@ -232,10 +216,12 @@ SafeWriteResult ReplaceFileContents(const char* path, const uint8_t* bytes,
       CreateTemp(target, kept != 0 ? kept : FILE_ATTRIBUTE_NORMAL, file, temp);
   if (error != 0) return Failure(SafeWriteStep::kCreateTemp, error);
 
-  // From here on a failure removes the temporary file; `failed` is taken
-  // before the clean-up can change the last error.
+  // From here on a failure removes the temporary file (which may have been
+  // made read-only: that would keep it); `failed` is taken before the
+  // clean-up can change the last error.
   const auto abandon = [&file, &temp](SafeWriteStep step, int failed) {
     if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    SetFileAttributesW(temp.c_str(), FILE_ATTRIBUTE_NORMAL);
     DeleteFileW(temp.c_str());
     return Failure(step, failed);
   };
@@ -257,6 +243,18 @@ SafeWriteResult ReplaceFileContents(const char* path, const uint8_t* bytes,
       return abandon(SafeWriteStep::kTargetChanged, ECANCELED);
     }
   }
+  if (protectedTarget) {
+    // The new file is read-only from the moment it takes the name (a
+    // read-only file may still be renamed); the old one only stops being
+    // read-only for the rename, and is so again if the rename fails.
+    const DWORD writable = attributes & ~DWORD{FILE_ATTRIBUTE_READONLY};
+    if (SetFileAttributesW(temp.c_str(), kept | FILE_ATTRIBUTE_READONLY) == 0 ||
+        SetFileAttributesW(target.c_str(),
+                           writable != 0 ? writable : FILE_ATTRIBUTE_NORMAL) ==
+            0) {
+      return abandon(SafeWriteStep::kRename, ErrnoOf(GetLastError()));
+    }
+  }
   for (int attempt = 1;; ++attempt) {
     if (MoveFileExW(temp.c_str(), target.c_str(),
                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0) {
@@ -265,6 +263,7 @@ SafeWriteResult ReplaceFileContents(const char* path, const uint8_t* bytes,
     const DWORD code = GetLastError();
     if (attempt == kRenameTries ||
         (code != ERROR_ACCESS_DENIED && code != ERROR_SHARING_VIOLATION)) {
+      if (protectedTarget) SetFileAttributesW(target.c_str(), attributes);
       return abandon(SafeWriteStep::kRename, ErrnoOf(code));
     }
     Sleep(20u << attempt);

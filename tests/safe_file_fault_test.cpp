@@ -180,6 +180,57 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(info.param.name);
     });
 
+// The layer syncs twice: the new file, then the folder that now names it.
+// Some file systems cannot sync a folder at all and say EINVAL or ENOTSUP:
+// the new name is then as lasting as they make it, and the write has
+// succeeded. Any other failure of the folder's sync is reported, with the
+// new contents already in place. The same EINVAL from the file's own sync
+// is a failure. strace makes the Nth fsync fail.
+struct SyncCase {
+  const char* name;
+  // Which fsync fails: 1 the file's, 2 the folder's.
+  int call;
+  const char* error;
+  // "" for success, else the step and reason the probe names.
+  const char* failure;
+  bool targetIsNew;
+};
+
+class SafeFileSyncFaultTest : public SafeFileFaultTest,
+                              public testing::WithParamInterface<SyncCase> {};
+
+TEST_P(SafeFileSyncFaultTest, FolderThatCannotBeSyncedIsNoFailure) {
+  if (*STRACE_SKIP != '\0') GTEST_SKIP() << STRACE_SKIP;
+  const SyncCase& c = GetParam();
+  const std::string inject = std::string("inject=fsync:error=") + c.error +
+                             ":when=" + std::to_string(c.call);
+  // LeakSanitizer cannot run under ptrace.
+  const Outcome outcome = Finish(Start(ProbeCommand(
+      {STRACE_PATH, "-f", "-o", "/dev/null", "-E",
+       "ASAN_OPTIONS=detect_leaks=0", "-e", "trace=fsync", "-e", inject})));
+  if (*c.failure == '\0') {
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+  } else {
+    EXPECT_EQ(outcome.exitCode, 1) << outcome.err;
+    EXPECT_NE(outcome.err.find(c.failure), std::string::npos) << outcome.err;
+  }
+  EXPECT_TRUE(ReadBytes(target) == (c.targetIsNew ? newBytes : oldBytes))
+      << "the target is not the " << (c.targetIsNew ? "new" : "old");
+  EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"disk.d88"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, SafeFileSyncFaultTest,
+    testing::Values(SyncCase{"FolderEinval", 2, "EINVAL", "", true},
+                    SyncCase{"FolderEnotsup", 2, "EOPNOTSUPP", "", true},
+                    SyncCase{"FolderEio", 2, "EIO",
+                             "sync-folder: Input/output error", true},
+                    SyncCase{"FileEinval", 1, "EINVAL",
+                             "sync: Invalid argument", false}),
+    [](const testing::TestParamInfo<SyncCase>& info) {
+      return std::string(info.param.name);
+    });
+
 // Every write is cut short to a random part of what was asked: the layer
 // must carry on from where each one stopped.
 TEST_F(SafeFileFaultTest, ShortWritesAreCarriedOn) {

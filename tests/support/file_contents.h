@@ -67,11 +67,12 @@ inline std::vector<std::string> Names(const std::filesystem::path& folder) {
   return names;
 }
 
-inline SafeWriteResult Replace(const std::filesystem::path& path,
-                               const std::string& bytes) {
+inline SafeWriteResult Replace(
+    const std::filesystem::path& path, const std::string& bytes,
+    ReadOnlyTarget readOnly = ReadOnlyTarget::kRefuse) {
   return ReplaceFileContents(Utf8(path).c_str(),
                              reinterpret_cast<const uint8_t*>(bytes.data()),
-                             bytes.size());
+                             bytes.size(), nullptr, readOnly);
 }
 
 }  // namespace d88test

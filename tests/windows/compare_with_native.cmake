@@ -239,5 +239,83 @@ same_in_japanese("d88get's announcements"
 same_in_japanese("d88get's refusal of an existing file"
   "${NATIVE_BUILD}/d88get" -d "${fs_folder}" "${fs_image}" README.TXT --
   "${WINDOWS_D88GET}" -d "${fs_folder}" "${fs_image}" README.TXT)
+# --force replaces an image that is read-only (chmod 0444 under Wine is the
+# read-only attribute) with the bytes the native d88put wrote, says so as
+# the native d88put does for a read-only image, and the new image is
+# read-only still.
+file(MAKE_DIRECTORY "${WORK_DIR}/read-only")
+file(COPY_FILE "${WORK_DIR}/sample.d88" "${WORK_DIR}/read-only/put.d88")
+file(COPY_FILE "${WORK_DIR}/windows/PROG" "${WORK_DIR}/read-only/PROG")
+file(CHMOD "${WORK_DIR}/read-only/put.d88" PERMISSIONS OWNER_READ GROUP_READ
+     WORLD_READ)
+run("${WORK_DIR}/read-only" ${EMULATOR} "${WINDOWS_D88PUT}" --force put.d88)
+string(HEX "putting ... PROG\r\nput.d88 was read-only: it is replaced all the same, and stays read-only\r\n" expected_out)
+if(NOT output STREQUAL expected_out)
+  message(FATAL_ERROR "d88put.exe --force on a read-only image printed the "
+                      "bytes ${output}, expected ${expected_out}")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files
+                "${WORK_DIR}/native/put.d88" "${WORK_DIR}/read-only/put.d88"
+                RESULT_VARIABLE differ)
+execute_process(COMMAND find put.d88 -perm /222
+                WORKING_DIRECTORY "${WORK_DIR}/read-only"
+                OUTPUT_VARIABLE writable)
+file(GLOB left RELATIVE "${WORK_DIR}/read-only" "${WORK_DIR}/read-only/.*")
+if(NOT differ EQUAL 0 OR NOT writable STREQUAL "" OR left)
+  message(FATAL_ERROR "d88put.exe --force on a read-only image: the new "
+                      "image differs from the native one, is writable "
+                      "(${writable}) or left ${left} behind")
+endif()
+
+# A reader that has closed the pipe (`| head -1` once it has its line): the
+# programs end quietly, exit code 1, where the native ones end by SIGPIPE;
+# d88put then writes nothing, as the native one is ended before it writes,
+# and d88get no file after the first it announces. A failed write that is
+# no closed pipe (a full disk) is still reported.
+file(COPY_FILE "${WORK_DIR}/sample.d88" "${WORK_DIR}/windows/pipe.d88")
+file(REMOVE_RECURSE "${WORK_DIR}/windows/pipe-get")
+foreach(case
+    "d88ls|${WINDOWS_D88LS}|../sample.d88"
+    "d88ls --json|${WINDOWS_D88LS}|--json|../sample.d88"
+    "d88ls --help|${WINDOWS_D88LS}|--help"
+    "d88put|${WINDOWS_D88PUT}|pipe.d88"
+    "d88get|${WINDOWS_D88GET}|-d|pipe-get|../native-get/${fs_image}")
+  string(REPLACE "|" ";" words "${case}")
+  list(POP_FRONT words what)
+  execute_process(
+    COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C.UTF-8
+            sh "${CMAKE_CURRENT_LIST_DIR}/closed_pipe.sh" ${EMULATOR} ${words}
+    WORKING_DIRECTORY "${WORK_DIR}/windows" OUTPUT_VARIABLE code
+    ERROR_VARIABLE err)
+  string(STRIP "${code}" code)
+  if(NOT code STREQUAL "1" OR NOT err STREQUAL "")
+    message(FATAL_ERROR "${what} into a closed pipe: exit code ${code}, "
+                        "expected 1 and nothing on standard error, got: ${err}")
+  endif()
+endforeach()
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files
+                "${WORK_DIR}/sample.d88" "${WORK_DIR}/windows/pipe.d88"
+                RESULT_VARIABLE differ)
+if(NOT differ EQUAL 0)
+  message(FATAL_ERROR "d88put.exe wrote the image after its reader had gone")
+endif()
+file(GLOB_RECURSE got RELATIVE "${WORK_DIR}/windows/pipe-get"
+     "${WORK_DIR}/windows/pipe-get/*")
+if(NOT got STREQUAL "DIR/DATA.BIN")
+  message(FATAL_ERROR "d88get.exe, its reader gone after the first file, "
+                      "wrote ${got}")
+endif()
+execute_process(
+  COMMAND sh -c "\"$0\" \"$1\" ../sample.d88 >/dev/full; echo $?"
+          ${EMULATOR} "${WINDOWS_D88LS}"
+  WORKING_DIRECTORY "${WORK_DIR}/windows" OUTPUT_VARIABLE code
+  ERROR_VARIABLE err)
+string(STRIP "${code}" code)
+if(NOT code STREQUAL "1" OR
+   NOT err MATCHES "^d88ls: cannot write the listing: No space left on device")
+  message(FATAL_ERROR "d88ls.exe into a full disk: exit code ${code}, "
+                      "expected 1 and the reason, got: ${err}")
+endif()
+
 message(STATUS
   "d88cut.exe, d88ls.exe, d88put.exe and d88get.exe match the native build")

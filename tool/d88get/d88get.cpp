@@ -14,6 +14,7 @@
 #include "host_name.h"
 #include "image_input.h"
 #include "output_folder.h"
+#include "output_reader.h"
 #include "text_format.h"
 #include "translator.h"
 #include "words.h"
@@ -342,7 +343,9 @@ int RunD88Get(int argc, char* argv[]) {
                                  file.name.c_str(), hostName.c_str())
                               .c_str());
     }
-    std::fflush(stdout);
+    // A reader that has gone wanted no more: the files not yet written
+    // stay unwritten, as where SIGPIPE ends the program at this flush.
+    if (FlushFindsOutputReaderGone()) return 1;
   }
   return std::fflush(stdout) == 0 ? status : 1;
 }

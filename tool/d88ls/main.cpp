@@ -20,6 +20,7 @@
 #include "file_kind_words.h"
 #include "json_listing.h"
 #include "listing_facts.h"
+#include "output_reader.h"
 #include "text_format.h"
 #include "text_listing.h"
 #include "track_dump.h"
@@ -56,15 +57,19 @@ constexpr char kHelp[] = N_(
 
 // Reports a failure to write standard output; true when there was none.
 // errno keeps the reason from the write that failed, which may be one made
-// while printing, long before this flush.
+// while printing, long before this flush. A reader that closed the pipe
+// (`d88ls ... | head -1`) wanted no more: that is no failure to report.
 bool Flushed(const Words& words) {
   if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) {
     return true;
   }
-  std::fprintf(stderr, "d88ls: %s\n",
-               Format(words.Tr("cannot write the listing: %s"),
-                      std::strerror(errno != 0 ? errno : EIO))
-                   .c_str());
+  const int error = errno != 0 ? errno : EIO;
+  if (!OutputReaderGone(error)) {
+    std::fprintf(
+        stderr, "d88ls: %s\n",
+        Format(words.Tr("cannot write the listing: %s"), std::strerror(error))
+            .c_str());
+  }
   return false;
 }
 

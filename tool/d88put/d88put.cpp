@@ -11,6 +11,7 @@
 #include "d88reader/d88_reader.h"
 #include "file_kind.h"
 #include "image_input.h"
+#include "output_reader.h"
 #include "put_plan.h"
 #include "put_words.h"
 #include "read_file.h"
@@ -282,11 +283,15 @@ int RunD88Put(int argc, char* argv[]) {
     std::printf("%s\n",
                 Format(words.Tr("putting ... %s"), file.name.c_str()).c_str());
   }
-  // The announcements come before any error about the write.
-  std::fflush(stdout);
+  // The announcements come before any error about the write. A reader
+  // that has gone wanted no more: nothing is written, as where SIGPIPE
+  // ends the program at this very flush.
+  if (FlushFindsOutputReaderGone()) return 1;
   ApplyPut(plan, bytes);
+  // Only --force gets this far with a read-only target (CheckTarget).
   const SafeWriteResult written = ReplaceFileContents(
-      target, bytes.data(), bytes.size(), replacesImage ? &identity : nullptr);
+      target, bytes.data(), bytes.size(), replacesImage ? &identity : nullptr,
+      force ? ReadOnlyTarget::kReplace : ReadOnlyTarget::kRefuse);
   if (!written.ok) {
     if (written.step == SafeWriteStep::kTargetChanged) {
       return Fail(Format(words.Tr("%s was changed by another program while "
