@@ -16,10 +16,10 @@ cmake --build --preset fuzz
 build="$PWD/build/fuzz"
 mkdir -p "$build/seeds" "$build/artifacts" \
   "$build/corpus/reader" "$build/corpus/cut" "$build/corpus/listing" "$build/corpus/put" \
-  "$build/corpus/filesystem"
+  "$build/corpus/filesystem" "$build/corpus/zip"
 "$build/fuzz/make_corpus" "$build/seeds"
 
-for name in reader cut listing put filesystem; do
+for name in reader cut listing put filesystem zip; do
   echo "== ${name}_fuzzer for ${seconds}s"
   "$build/fuzz/${name}_fuzzer" \
     -max_total_time="$seconds" -timeout=5 -rss_limit_mb=2048 \

@@ -2,6 +2,7 @@
 
 #include "d88_image_writer.h"
 #include "fs_image_writer.h"
+#include "zip_directory.h"
 
 namespace d88 {
 
@@ -72,6 +73,60 @@ void AddFileSystemSeeds(std::vector<Seed>& seeds) {
   }
 }
 
+// A zip archive of stored files (dated 1 January 1980), as the page opens
+// one: a local header and the bytes of each file, then the central
+// directory and its end record.
+Bytes StoredZip(const std::vector<std::pair<std::string, Bytes>>& files) {
+  Bytes zip;
+  Bytes directory;
+  const auto put16 = [](Bytes& to, uint32_t value) {
+    to.push_back(static_cast<uint8_t>(value));
+    to.push_back(static_cast<uint8_t>(value >> 8));
+  };
+  const auto put32 = [&put16](Bytes& to, uint32_t value) {
+    put16(to, value & 0xFFFF);
+    put16(to, value >> 16);
+  };
+  for (const auto& [name, data] : files) {
+    const uint32_t crc = ZipCrc32(data.data(), data.size());
+    const auto size = static_cast<uint32_t>(data.size());
+    const auto offset = static_cast<uint32_t>(zip.size());
+    put32(zip, 0x04034B50);
+    for (const uint32_t field : {20u, 0u, 0u, 0u, 0x21u}) put16(zip, field);
+    put32(zip, crc);
+    put32(zip, size);
+    put32(zip, size);
+    put16(zip, static_cast<uint32_t>(name.size()));
+    put16(zip, 0);
+    zip.insert(zip.end(), name.begin(), name.end());
+    zip.insert(zip.end(), data.begin(), data.end());
+
+    put32(directory, 0x02014B50);
+    for (const uint32_t field : {20u, 20u, 0u, 0u, 0u, 0x21u}) {
+      put16(directory, field);
+    }
+    put32(directory, crc);
+    put32(directory, size);
+    put32(directory, size);
+    put16(directory, static_cast<uint32_t>(name.size()));
+    for (const uint32_t field : {0u, 0u, 0u, 0u}) put16(directory, field);
+    put32(directory, 0);
+    put32(directory, offset);
+    directory.insert(directory.end(), name.begin(), name.end());
+  }
+  const auto directoryOffset = static_cast<uint32_t>(zip.size());
+  zip.insert(zip.end(), directory.begin(), directory.end());
+  put32(zip, 0x06054B50);
+  put16(zip, 0);
+  put16(zip, 0);
+  put16(zip, static_cast<uint32_t>(files.size()));
+  put16(zip, static_cast<uint32_t>(files.size()));
+  put32(zip, static_cast<uint32_t>(directory.size()));
+  put32(zip, directoryOffset);
+  put16(zip, 0);
+  return zip;
+}
+
 }  // namespace
 
 std::vector<Seed> Seeds() {
@@ -123,6 +178,14 @@ std::vector<Seed> Seeds() {
 
   seeds.emplace_back("short-header", Bytes(687, 0));
   AddFileSystemSeeds(seeds);
+
+  // Zip archives, for the page's reading of a zip's directory.
+  const Bytes small = SmallImage("ZIPPED", 0).Build();
+  seeds.emplace_back("stored.zip", StoredZip({{"disk.d88", small}}));
+  seeds.emplace_back("several.zip",
+                     StoredZip({{"readme.txt", Bytes(40, 'x')},
+                                {"a.d88", small},
+                                {"dir/b.d88", CutTracks().Build()}}));
   return seeds;
 }
 
