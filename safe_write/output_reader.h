@@ -31,6 +31,13 @@ inline bool FlushFindsOutputReaderGone() {
   return failed && OutputReaderGone(errno);
 }
 
+// `status`, or 1 when anything written to standard output could not be
+// written: the flush fails, or a write before it did (an unbuffered stream
+// fails in the printf itself, and the flush then has nothing to say).
+inline int StatusAfterOutput(int status) {
+  return std::fflush(stdout) == 0 && std::ferror(stdout) == 0 ? status : 1;
+}
+
 }  // namespace d88
 
 #endif  // D88CUT_SAFE_WRITE_OUTPUT_READER_H_

@@ -142,10 +142,10 @@ int RunD88Get(int argc, char* argv[]) {
     } else if (options && std::strcmp(arg, "--help") == 0) {
       std::fputs(Format(words.Tr(kUsage), "d88get").c_str(), stdout);
       std::fputs(words.Tr(kHelp), stdout);
-      return std::fflush(stdout) == 0 ? 0 : 1;
+      return StatusAfterOutput(0);
     } else if (options && std::strcmp(arg, "--version") == 0) {
       std::printf("d88get %s\n", D88CUT_VERSION);
-      return std::fflush(stdout) == 0 ? 0 : 1;
+      return StatusAfterOutput(0);
     } else if (options && std::strcmp(arg, "--force") == 0) {
       force = true;
     } else if (options && std::strcmp(arg, "--image") == 0) {
@@ -256,7 +256,7 @@ int RunD88Get(int argc, char* argv[]) {
                         "files"),
                static_cast<int>(imageIndex), image, FileSystemKindWord(kind))
             .c_str());
-    return std::fflush(stdout) == 0 ? status : 1;
+    return StatusAfterOutput(status);
   }
 
   OutputFolder folder;
@@ -347,7 +347,7 @@ int RunD88Get(int argc, char* argv[]) {
     // stay unwritten, as where SIGPIPE ends the program at this flush.
     if (FlushFindsOutputReaderGone()) return 1;
   }
-  return std::fflush(stdout) == 0 ? status : 1;
+  return StatusAfterOutput(status);
 }
 
 }  // namespace d88

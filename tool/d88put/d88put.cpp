@@ -113,10 +113,10 @@ int RunD88Put(int argc, char* argv[]) {
     } else if (options && std::strcmp(arg, "--help") == 0) {
       std::fputs(Format(words.Tr(kUsage), "d88put").c_str(), stdout);
       std::fputs(words.Tr(kHelp), stdout);
-      return std::fflush(stdout) == 0 ? 0 : 1;
+      return StatusAfterOutput(0);
     } else if (options && std::strcmp(arg, "--version") == 0) {
       std::printf("d88put %s\n", D88CUT_VERSION);
-      return std::fflush(stdout) == 0 ? 0 : 1;
+      return StatusAfterOutput(0);
     } else if (options && std::strcmp(arg, "--force") == 0) {
       force = true;
     } else if (options && std::strcmp(arg, "--dry-run") == 0) {
@@ -261,7 +261,7 @@ int RunD88Put(int argc, char* argv[]) {
     }
     std::printf("%s\n",
                 Format(words.Tr("dry run: %s is not written"), target).c_str());
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    return StatusAfterOutput(0);
   }
   if (plan.ChangesNothing() && replacesImage) {
     // The image holds the files already: rewriting it would change nothing
@@ -270,7 +270,7 @@ int RunD88Put(int argc, char* argv[]) {
                                         "nothing is written"),
                                shown)
                             .c_str());
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    return StatusAfterOutput(0);
   }
   // Refused before a word about putting: nothing is made or changed.
   for (const TargetConcern concern : check.concerns) {
@@ -313,7 +313,7 @@ int RunD88Put(int argc, char* argv[]) {
         ConcernForcedText(words, concern, target, check.others);
     if (!text.empty()) std::printf("%s\n", text.c_str());
   }
-  return std::fflush(stdout) == 0 ? 0 : 1;
+  return StatusAfterOutput(0);
 }
 
 }  // namespace d88
