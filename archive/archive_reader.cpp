@@ -1,33 +1,53 @@
 #include "archive_reader.h"
 
+#include <clocale>
 #include <cstring>
 
+#include "entry_name.h"
 #include "libarchive_calls.h"
+#include "translator.h"
 
 namespace d88 {
 
 namespace {
 
-// The archive's name without its folders and its ".gz"/".z" suffix: the
-// name of the one file a gzip-compressed file holds.
-std::string RawEntryName(const char* path) {
-  std::string name = path;
-  const size_t slash = name.find_last_of("/\\");
-  if (slash != std::string::npos) {
-    name.erase(0, slash + 1);
-  }
-  const size_t dot = name.find_last_of('.');
-  if (dot != std::string::npos && dot > 0) {
-    std::string suffix = name.substr(dot);
-    for (char& c : suffix) {
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+// libarchive converts an entry's name from what the archive says it is
+// (a zip's UTF-8 flag, a 7z's UTF-16) into the character set of the
+// thread's locale, and gives no name at all where that fails: in the C
+// locale, every name a zip marks as UTF-8 that is not ASCII. A name the
+// archive does not mark comes as its bytes. With the locale's character
+// set UTF-8 while libarchive reads the headers, every name arrives as the
+// bytes the page reads from the zip itself (the UTF-8 flag's names are
+// UTF-8 already), whatever locale the user runs the program in; the
+// program's own words, said between headers, keep the user's locale.
+class Utf8Names {
+ public:
+  Utf8Names() {
+#ifndef _WIN32
+    if (utf8 == nullptr) {
+      locale_t base = duplocale(LC_GLOBAL_LOCALE);
+      utf8 = base == nullptr ? nullptr
+                             : newlocale(LC_CTYPE_MASK, "C.UTF-8", base);
+      if (utf8 == nullptr && base != nullptr) freelocale(base);
     }
-    if (suffix == ".gz" || suffix == ".z" || suffix == ".gzip") {
-      name.erase(dot);
-    }
+    previous = utf8 != nullptr ? uselocale(utf8) : nullptr;
+#endif
   }
-  return name;
-}
+  ~Utf8Names() {
+#ifndef _WIN32
+    if (previous != nullptr) uselocale(previous);
+#endif
+  }
+  Utf8Names(const Utf8Names&) = delete;
+  Utf8Names& operator=(const Utf8Names&) = delete;
+
+ private:
+#ifndef _WIN32
+  // Made once, kept for the rest of the run.
+  static inline locale_t utf8 = nullptr;
+  locale_t previous = nullptr;
+#endif
+};
 
 // Reads the current entry's data into `data`; false when it is larger than
 // kMaxArchiveEntrySize (`tooLarge`) or cannot be read.
@@ -64,7 +84,15 @@ bool VisitEntries(
   ArchiveEntry entry;
   archive_entry* header = nullptr;
   while (ok) {
-    const int status = lib.nextHeader(in, &header);
+    int status = ARCHIVE_OK;
+    const char* name = nullptr;
+    {
+      const Utf8Names names;
+      status = lib.nextHeader(in, &header);
+      name = status == ARCHIVE_OK || status == ARCHIVE_WARN
+                 ? lib.entryPathname(header)
+                 : nullptr;
+    }
     if (status == ARCHIVE_EOF) {
       break;
     }
@@ -75,9 +103,8 @@ bool VisitEntries(
     if (lib.entryFiletype(header) != AE_IFREG) {
       continue;
     }
-    const char* name = lib.entryPathname(header);
     entry.name = lib.format(in) == ARCHIVE_FORMAT_RAW || name == nullptr
-                     ? RawEntryName(path)
+                     ? GzipEntryName(path)
                      : name;
     bool tooLarge = false;
     if (!ReadEntryData(lib, in, entry.data, tooLarge)) {
@@ -138,19 +165,7 @@ bool ReadArchiveMemory(
 }
 
 std::string ShownEntryName(const std::string& name) {
-  std::string shown;
-  for (const char c : name) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) {
-      static const char kHex[] = "0123456789ABCDEF";
-      shown += "\\x";
-      shown += kHex[byte >> 4];
-      shown += kHex[byte & 0x0F];
-    } else {
-      shown += c;
-    }
-  }
-  return shown;
+  return EntryNameText(name, OutputIsUtf8());
 }
 
 }  // namespace d88

@@ -11,7 +11,8 @@
 
 namespace d88 {
 
-// A file inside an archive: its name there, and its bytes.
+// A file inside an archive: its name there, as the archive stores it,
+// and its bytes.
 struct ArchiveEntry {
   std::string name;
   std::vector<uint8_t> data;
@@ -38,8 +39,10 @@ bool ReadArchiveMemory(
     const std::function<void(const ArchiveEntry& entry, bool tooLarge)>& visit,
     std::string& error);
 
-// An entry's name as the programs show it. The name is the archive's to
-// choose: a control byte in it is shown as \xNN, never sent to a terminal.
+// An entry's name as the programs show it: EntryNameText's, as text where
+// the output carries UTF-8 (as the browser page shows it), else with every
+// byte past ASCII as \xNN. The name is the archive's to choose: a control
+// byte in it is shown as \xNN, never sent to a terminal.
 std::string ShownEntryName(const std::string& name);
 
 }  // namespace d88

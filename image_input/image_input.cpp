@@ -6,6 +6,7 @@
 
 #ifdef D88_READS_ARCHIVES
 #include "archive_reader.h"
+#include "entry_name.h"
 #endif
 #include "file_kind_words.h"
 #include "read_file.h"
@@ -54,8 +55,12 @@ bool UnpackArchive(const Words& words, ImageInput& input,
       input.bytes.data(), input.bytes.size(), input.file.c_str(),
       [&](const ArchiveEntry& entry, bool tooLarge) {
         const std::string shown = ShownEntryName(entry.name);
-        const bool named =
-            !wanted.empty() && (entry.name == wanted || shown == wanted);
+        // The name as d88ls shows it (in a UTF-8 terminal or another one,
+        // or on the page), or as the archive stores it.
+        const bool named = !wanted.empty() &&
+                           (entry.name == wanted || shown == wanted ||
+                            EntryNameText(entry.name, true) == wanted ||
+                            EntryNameText(entry.name, false) == wanted);
         if (tooLarge) {
           wantedTooLarge = wantedTooLarge || (named && !found);
           return;
@@ -146,18 +151,22 @@ bool ReadImageFile(const Words& words, const char* argument, ImageInput& input,
   int error =
       ReadRegularFile(argument, kAnyLength, input.bytes, size, &input.identity);
   input.file = whole;
-  // ARCHIVE:ENTRY, when the whole is no file: the first ':' after which
-  // the start names one. (An archive's own path may hold a ':', as a
-  // Windows drive's does.)
+  // ARCHIVE:ENTRY, when the whole is no file: the first ':' before which
+  // the start is a file that can be read. (An archive's own path may hold
+  // a ':', as a Windows drive's does.) A start that is a folder or cannot
+  // be read is no archive: the argument's own error is said, so that
+  // "backup:2024/x.d88" with a folder "backup" is said to be missing, not
+  // "backup" to be a folder.
   if (error == ENOENT || error == ENOTDIR) {
     for (size_t colon = whole.find(':'); colon != std::string::npos;
          colon = whole.find(':', colon + 1)) {
       if (colon == 0 || colon + 1 == whole.size()) continue;
       const std::string start = whole.substr(0, colon);
-      const int startError = ReadRegularFile(
-          start.c_str(), kAnyLength, input.bytes, size, &input.identity);
-      if (startError == ENOENT || startError == ENOTDIR) continue;
-      error = startError;
+      if (ReadRegularFile(start.c_str(), kAnyLength, input.bytes, size,
+                          &input.identity) != 0) {
+        continue;
+      }
+      error = 0;
       input.file = start;
       input.entry = whole.substr(colon + 1);
       break;

@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <string_view>
 
-#include "d88_text.h"
+#include "entry_name.h"
 #include "file_kind.h"
 #include "file_kind_words.h"
 #include "host_name.h"
 #include "json_writer.h"
 #include "text_format.h"
-#include "utf8.h"
 #include "zip_directory.h"
 
 namespace d88 {
@@ -19,12 +18,14 @@ namespace {
 // An entry of the archive last opened, as the page names it.
 struct PageEntry {
   std::string name;  // ARCHIVE:ENTRY
-  std::string text;  // ENTRY
+  std::string raw;   // ENTRY as the archive stores it
   ZipEntry zip;
   bool gzip = false;
 };
 
 std::vector<PageEntry> entries;
+// The archive's own name.
+std::string archiveName;
 
 // One line on a file that is not cut: an archive is to be unpacked first,
 // anything else holds no image.
@@ -46,40 +47,13 @@ FileKindFacts KindOf(const std::vector<uint8_t>& bytes) {
                        bytes.size());
 }
 
-bool WellFormedUtf8(std::string_view text) {
-  static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
-  for (size_t at = 0; at < text.size();) {
-    const size_t start = at;
-    if (NextCodePoint(text, at) == kReplacementCharacter &&
-        text.substr(start, kReplacement.size()) != kReplacement) {
-      return false;
-    }
-  }
-  return true;
-}
+// An entry's name as the page shows it, as d88ls shows it in a UTF-8
+// terminal.
+std::string EntryText(std::string_view raw) { return EntryNameText(raw, true); }
 
-// An entry's name as text: UTF-8 as it is, else Shift-JIS decoded (the
-// code page of archives made on Japanese systems), else its bytes past
-// ASCII as \xNN. A control byte is \xNN too, as d88ls shows it: the name is
-// the archive's to choose.
-std::string EntryText(const ZipEntry& entry) {
-  std::string text;
-  const bool utf8 = entry.utf8 || WellFormedUtf8(entry.name);
-  if (!utf8 && !DecodeShiftJis(entry.name, text)) {
-    text.clear();
-  }
-  const std::string& from = utf8 || text.empty() ? entry.name : text;
-  const bool escapeHigh = !utf8 && text.empty();
-  std::string shown;
-  for (const char c : from) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F || (escapeHigh && byte >= 0x80)) {
-      shown += Format("\\x%02X", byte);
-    } else {
-      shown += c;
-    }
-  }
-  return shown;
+std::string NoImageLine(const Words& words) {
+  return Format(words.Tr("%s: the archive holds no D88 disk image"),
+                archiveName.c_str());
 }
 
 std::string Lower(std::string text) {
@@ -96,32 +70,16 @@ bool EndsWith(const std::string& text, std::string_view end) {
 
 // The name the image is saved under as a plain D88 file: the entry's own
 // name without its folders, with ".d88" unless it has a D88 suffix already.
-std::string PlainImageName(const std::string& entryText) {
-  const size_t slash = entryText.find_last_of("/\\");
-  std::string name =
-      slash == std::string::npos ? entryText : entryText.substr(slash + 1);
+// The folders are cut from the name as stored, before a byte of it is
+// shown as \xNN, whose '\' is no folder's end.
+std::string PlainImageName(const std::string& raw) {
+  std::string name = EntryText(LastEntryNamePart(raw));
   const std::string lower = Lower(name);
   if (!EndsWith(lower, ".d88") && !EndsWith(lower, ".d77") &&
       !EndsWith(lower, ".d68") && !EndsWith(lower, ".88d")) {
     name += ".d88";
   }
   return SaveName(name);
-}
-
-// The one file a gzip-compressed file holds is named as the file without
-// its folders and its ".gz", ".z" or ".gzip".
-std::string GzipEntryText(const std::string& name) {
-  const size_t slash = name.find_last_of("/\\");
-  std::string entry =
-      slash == std::string::npos ? name : name.substr(slash + 1);
-  const size_t dot = entry.find_last_of('.');
-  if (dot != std::string::npos && dot > 0) {
-    const std::string suffix = Lower(entry.substr(dot));
-    if (suffix == ".gz" || suffix == ".z" || suffix == ".gzip") {
-      entry.erase(dot);
-    }
-  }
-  return entry;
 }
 
 const char* ZipProblemText(const Words& words, ZipProblem problem) {
@@ -169,7 +127,7 @@ void EntryJson(JsonWriter& json, size_t index, const PageEntry& entry,
   json.BeginObject();
   json.Key("index").Int(static_cast<int64_t>(index));
   json.Key("name").String(entry.name);
-  json.Key("save_name").String(PlainImageName(entry.text));
+  json.Key("save_name").String(PlainImageName(entry.raw));
   json.Key("format").String(entry.gzip ? "gzip"
                             : entry.zip.method == ZipMethod::kStored
                                 ? "stored"
@@ -201,6 +159,7 @@ std::string SaveName(const std::string& name) { return HostNamePart(name); }
 std::string OpenFileJson(const std::vector<uint8_t>& bytes,
                          const std::string& name, const Words& words) {
   entries.clear();
+  archiveName = name;
   const FileKindFacts kind = KindOf(bytes);
   JsonWriter json;
   json.BeginObject();
@@ -220,8 +179,8 @@ std::string OpenFileJson(const std::vector<uint8_t>& bytes,
   if (kind.kind == FileKind::kGzip) {
     PageEntry entry;
     entry.gzip = true;
-    entry.text = GzipEntryText(name);
-    entry.name = name + ":" + entry.text;
+    entry.raw = GzipEntryName(name);
+    entry.name = name + ":" + EntryText(entry.raw);
     entry.zip.compressedSize = bytes.size();
     entry.zip.size = kMaxZipEntrySize;
     entries.push_back(entry);
@@ -236,8 +195,8 @@ std::string OpenFileJson(const std::vector<uint8_t>& bytes,
     }
     for (const ZipEntry& zip : directory.entries) {
       PageEntry entry;
-      entry.text = EntryText(zip);
-      entry.name = name + ":" + entry.text;
+      entry.raw = zip.name;
+      entry.name = name + ":" + EntryText(entry.raw);
       entry.zip = zip;
       if (zip.problem == ZipEntryProblem::kNone) {
         entries.push_back(entry);
@@ -256,9 +215,7 @@ std::string OpenFileJson(const std::vector<uint8_t>& bytes,
     json.String(line);
   }
   json.EndArray();
-  json.Key("none_line")
-      .String(Format(words.Tr("%s: the archive holds no D88 disk image"),
-                     name.c_str()));
+  json.Key("none_line").String(NoImageLine(words));
   json.EndObject();
   return json.Text();
 }
@@ -288,9 +245,10 @@ std::string UnpackedEntryJson(int32_t index, const std::vector<uint8_t>& bytes,
        ZipCrc32(bytes.data(), bytes.size()) != entry.zip.crc32)) {
     json.Key("line").String(
         SkippedLine(words, entry.name, ZipEntryProblem::kDataOutside));
-  } else if (const FileKindFacts kind = KindOf(bytes);
-             kind.kind != FileKind::kD88) {
-    json.Key("line").String(NotImageLine(words, entry.name, kind));
+  } else if (!PlausibleD88Header(bytes.data(), bytes.size(), bytes.size())) {
+    // As d88ls and d88get take an archive's entries: only what has a D88
+    // header is an image (a gzip-compressed file may hold anything).
+    json.Key("line").String(NoImageLine(words));
   } else {
     json.Key("ok").Bool(true);
   }
