@@ -583,6 +583,11 @@ TEST_F(D88GetTest, ErrorsAreOneLineAndWriteNothing) {
        "d88get: cannot open missing.d88: No such file or directory\n"},
       {{"junk.d88"}, "d88get: junk.d88 holds no complete disk image\n"},
       {{"folder.d88"}, "d88get: cannot open folder.d88: Is a directory\n"},
+      // ARCHIVE:ENTRY only where the start is a file: a folder before the
+      // ':' is no archive, and the whole is missing.
+      {{"folder.d88:2024/x.d88"},
+       "d88get: cannot open folder.d88:2024/x.d88: No such file or "
+       "directory\n"},
       {{"pipe.d88"},
        "d88get: cannot open pipe.d88: cannot seek in it (a pipe is not an "
        "image file)\n"},
@@ -733,6 +738,26 @@ TEST_F(D88GetTest, FilesComeOutOfAnImageInsideAnArchive) {
   EXPECT_EQ(named.exitCode, 0) << named.err;
   EXPECT_EQ(named.out, "getting ... TWO.BIN\n");
   EXPECT_EQ(Read("TWO.BIN"), two);
+
+  // A Shift-JIS name (ゲーム.d88, no UTF-8 flag) is named as a UTF-8
+  // terminal shows it, as any other terminal shows it, or as its bytes.
+  ASSERT_TRUE(d88test::WriteArchive(
+      dir.File("sj.zip"), ARCHIVE_FORMAT_ZIP, ARCHIVE_FILTER_NONE,
+      {{"a.d88", image}, {"\x83\x51\x81\x5B\x83\x80.d88", other.Build()}}));
+  const ProcessResult several = Run({"sj.zip"});
+  EXPECT_EQ(several.err,
+            "d88get: sj.zip holds several D88 disk images: name one as d88ls "
+            "lists it, one of sj.zip:a.d88, sj.zip:\\x83Q\\x81[\\x83\\x80.d88\n");
+  for (const char* entry :
+       {"\xE3\x82\xB2\xE3\x83\xBC\xE3\x83\xA0.d88",
+        "\\x83Q\\x81[\\x83\\x80.d88", "\x83\x51\x81\x5B\x83\x80.d88"}) {
+    SCOPED_TRACE(entry);
+    fs::remove(dir.Path() / "TWO.BIN");
+    const ProcessResult byName =
+        Run({std::string("sj.zip:") + entry, "TWO.BIN"});
+    EXPECT_EQ(byName.exitCode, 0) << byName.err;
+    EXPECT_EQ(Read("TWO.BIN"), two);
+  }
 }
 #endif
 

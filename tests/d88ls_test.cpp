@@ -729,16 +729,67 @@ TEST_F(D88LsTest, ManyFilesAreListedEachUnderItsName) {
 #ifdef D88LS_ARCHIVES
 using d88test::WriteArchive;
 
-// An entry's name is the archive's to choose: a control byte in it reaches
-// the terminal as \xNN, never as itself.
+// An entry's name is the archive's to choose. A UTF-8 terminal shows it as
+// the page does: UTF-8 (flagged so in the zip or not) and Shift-JIS (an
+// archive made on a Japanese system) as text; any other terminal gets every
+// byte past ASCII as \xNN, as with a disk's names. A control byte (ESC, the
+// 8-bit CSI 0x9B) is \xNN in both, never sent to the terminal. Either form,
+// and the name as stored, names the entry for d88get.
 TEST_F(D88LsTest, AnArchiveEntrysNameIsShownSafely) {
-  ASSERT_TRUE(
-      WriteArchive(dir.File("x.zip"), ARCHIVE_FORMAT_ZIP, ARCHIVE_FILTER_NONE,
-                   {{"a\x1B[2J.d88", d88image::Make2DImage().Build()}}));
-  const ProcessResult result = Run({"d88ls", "x.zip"});
-  EXPECT_EQ(result.exitCode, 0);
-  EXPECT_EQ(result.out.rfind("x.zip:a\\x1B[2J.d88:\n", 0), 0u) << result.out;
-  EXPECT_EQ(result.out.find('\x1B'), std::string::npos);
+  const bool haveUtf8 = std::setlocale(LC_ALL, "C.UTF-8") != nullptr;
+  std::setlocale(LC_ALL, "C");
+  const std::string game = "\xE3\x82\xB2\xE3\x83\xBC\xE3\x83\xA0.d88";
+  struct Case {
+    const char* what;
+    std::string raw;
+    bool utf8Flag;  // written in a UTF-8 locale: the zip says UTF-8
+    std::string utf8Shown;
+    std::string otherShown;
+  };
+  const Case cases[] = {
+      {"Shift-JIS, no flag", "\x83\x51\x81\x5B\x83\x80.d88", false, game,
+       "\\x83Q\\x81[\\x83\\x80.d88"},
+      {"UTF-8, flagged", game, true, game,
+       "\\xE3\\x82\\xB2\\xE3\\x83\\xBC\\xE3\\x83\\xA0.d88"},
+      {"UTF-8, no flag", game, false, game,
+       "\\xE3\\x82\\xB2\\xE3\\x83\\xBC\\xE3\\x83\\xA0.d88"},
+      {"escape sequence", "a\x1B[2J.d88", false, "a\\x1B[2J.d88",
+       "a\\x1B[2J.d88"},
+      {"ESC and 8-bit CSI", "a\x1B\x9B.d88", false, "a\\x1B\\x9B.d88",
+       "a\\x1B\\x9B.d88"},
+  };
+  const Bytes image = d88image::Make2DImage().Build();
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.what);
+    if (test.utf8Flag && !haveUtf8) continue;
+    if (test.utf8Flag) std::setlocale(LC_ALL, "C.UTF-8");
+    ASSERT_TRUE(WriteArchive(dir.File("x.zip"), ARCHIVE_FORMAT_ZIP,
+                             ARCHIVE_FILTER_NONE, {{test.raw, image}}));
+    std::setlocale(LC_ALL, "C");
+    // The zip's general purpose flag, bit 11: the name is UTF-8.
+    const Bytes zip = d88image::ReadFile(dir.File("x.zip"));
+    ASSERT_GT(zip.size(), 8u);
+    EXPECT_EQ((zip[7] & 0x08) != 0, test.utf8Flag);
+    std::vector<std::pair<std::string, std::string>> runs = {
+        {"LC_ALL=C", test.otherShown}};
+    if (haveUtf8) runs.emplace_back("LC_ALL=C.UTF-8", test.utf8Shown);
+    for (const auto& [locale, shown] : runs) {
+      SCOPED_TRACE(locale);
+      d88test::ProcessStreams streams;
+      streams.environment = {locale};
+      const ProcessResult result = Run({"d88ls", "x.zip"}, streams);
+      EXPECT_EQ(result.exitCode, 0) << result.err;
+      EXPECT_EQ(result.out.rfind("x.zip:" + shown + ":\n", 0), 0u)
+          << result.out;
+      EXPECT_EQ(result.out.find('\x1B'), std::string::npos);
+      EXPECT_EQ(result.out.find('\x9B'), std::string::npos);
+      if (locale == "LC_ALL=C.UTF-8") {
+        const nlohmann::json json = nlohmann::json::parse(
+            Run({"d88ls", "--json", "x.zip"}, streams).out);
+        EXPECT_EQ(json["path"], "x.zip:" + shown);
+      }
+    }
+  }
 }
 
 // The images inside an archive are listed as the unpacked images are, each
