@@ -26,8 +26,8 @@ class Utf8Names {
 #ifndef _WIN32
     if (utf8 == nullptr) {
       locale_t base = duplocale(LC_GLOBAL_LOCALE);
-      utf8 = base == nullptr ? nullptr
-                             : newlocale(LC_CTYPE_MASK, "C.UTF-8", base);
+      utf8 =
+          base == nullptr ? nullptr : newlocale(LC_CTYPE_MASK, "C.UTF-8", base);
       if (utf8 == nullptr && base != nullptr) freelocale(base);
     }
     previous = utf8 != nullptr ? uselocale(utf8) : nullptr;

@@ -57,10 +57,10 @@ bool UnpackArchive(const Words& words, ImageInput& input,
         const std::string shown = ShownEntryName(entry.name);
         // The name as d88ls shows it (in a UTF-8 terminal or another one,
         // or on the page), or as the archive stores it.
-        const bool named = !wanted.empty() &&
-                           (entry.name == wanted || shown == wanted ||
-                            EntryNameText(entry.name, true) == wanted ||
-                            EntryNameText(entry.name, false) == wanted);
+        const bool named =
+            !wanted.empty() && (entry.name == wanted || shown == wanted ||
+                                EntryNameText(entry.name, true) == wanted ||
+                                EntryNameText(entry.name, false) == wanted);
         if (tooLarge) {
           wantedTooLarge = wantedTooLarge || (named && !found);
           return;

@@ -745,9 +745,10 @@ TEST_F(D88GetTest, FilesComeOutOfAnImageInsideAnArchive) {
       dir.File("sj.zip"), ARCHIVE_FORMAT_ZIP, ARCHIVE_FILTER_NONE,
       {{"a.d88", image}, {"\x83\x51\x81\x5B\x83\x80.d88", other.Build()}}));
   const ProcessResult several = Run({"sj.zip"});
-  EXPECT_EQ(several.err,
-            "d88get: sj.zip holds several D88 disk images: name one as d88ls "
-            "lists it, one of sj.zip:a.d88, sj.zip:\\x83Q\\x81[\\x83\\x80.d88\n");
+  EXPECT_EQ(
+      several.err,
+      "d88get: sj.zip holds several D88 disk images: name one as d88ls "
+      "lists it, one of sj.zip:a.d88, sj.zip:\\x83Q\\x81[\\x83\\x80.d88\n");
   for (const char* entry :
        {"\xE3\x82\xB2\xE3\x83\xBC\xE3\x83\xA0.d88",
         "\\x83Q\\x81[\\x83\\x80.d88", "\x83\x51\x81\x5B\x83\x80.d88"}) {

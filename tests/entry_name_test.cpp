@@ -26,8 +26,7 @@ TEST(EntryNameTest, ShownAsTextOrEscaped) {
       {"ASCII", "disks/a.d88", "disks/a.d88", "disks/a.d88"},
       {"UTF-8", gameUtf8, gameUtf8,
        "\\xE3\\x82\\xB2\\xE3\\x83\\xBC\\xE3\\x83\\xA0.d88"},
-      {"Shift-JIS", gameShiftJis, gameUtf8,
-       "\\x83Q\\x81[\\x83\\x80.d88"},
+      {"Shift-JIS", gameShiftJis, gameUtf8, "\\x83Q\\x81[\\x83\\x80.d88"},
       // ソ is 0x83 0x5C: its second byte is no backslash.
       {"Shift-JIS with 0x5C", "\x83\x5C.d88", "\xE3\x82\xBD.d88",
        "\\x83\\.d88"},
@@ -84,10 +83,14 @@ TEST(EntryNameTest, GzipEntryIsTheFileWithoutItsSuffix) {
     std::string path;
     std::string entry;
   } cases[] = {
-      {"a.d88.gz", "a.d88"},   {"dir/a.d88.GZ", "a.d88"},
-      {"c:\\x\\a.d88.z", "a.d88"}, {"a.d88.Gzip", "a.d88"},
-      {"a.tgz", "a.tgz"},      {".gz", ".gz"},
-      {"a", "a"},              {"dir/", ""},
+      {"a.d88.gz", "a.d88"},
+      {"dir/a.d88.GZ", "a.d88"},
+      {"c:\\x\\a.d88.z", "a.d88"},
+      {"a.d88.Gzip", "a.d88"},
+      {"a.tgz", "a.tgz"},
+      {".gz", ".gz"},
+      {"a", "a"},
+      {"dir/", ""},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(GzipEntryName(c.path), c.entry) << c.path;

@@ -48,7 +48,8 @@ bool ShowAsShiftJis(std::string_view raw, std::string& shown) {
   std::string text;
   size_t start = 0;
   for (size_t at = 0; at <= raw.size(); ++at) {
-    if (at < raw.size() && !IsControlByte(static_cast<unsigned char>(raw[at]))) {
+    if (at < raw.size() &&
+        !IsControlByte(static_cast<unsigned char>(raw[at]))) {
       continue;
     }
     if (!DecodeShiftJis(raw.substr(start, at - start), text)) {

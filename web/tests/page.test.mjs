@@ -481,15 +481,15 @@ test('a file that is not a D88 image is said so in plain words', async () => {
   await context.close();
 });
 
-// A zip archive of `files` ([{name, bytes, method (0 stored, 8
-// deflated), flags, size (the size the directory says)}]), made here as the
-// format lays it out.
+// A zip archive of `files` ([{name (a string, as UTF-8, or its bytes),
+// bytes, method (0 stored, 8 deflated), flags, size (the size the directory
+// says)}]), made here as the format lays it out.
 function makeZip(files) {
   const locals = [];
   const centrals = [];
   let offset = 0;
   for (const file of files) {
-    const name = Buffer.from(file.name);
+    const name = Buffer.isBuffer(file.name) ? file.name : Buffer.from(file.name);
     const method = file.method ?? 8;
     const data = method === 8 ? zlib.deflateRawSync(file.bytes) : file.bytes;
     const fields = (header) => {
@@ -596,6 +596,70 @@ test('a zip of several images: the user picks one, named ARCHIVE:ENTRY', async (
   await context.close();
 });
 
+// A tar archive (ustar) of one file, as the format lays it out.
+function makeTar(name, bytes) {
+  const header = Buffer.alloc(512);
+  header.write(name, 0, 'latin1');
+  header.write('0000644\0', 100, 'latin1');
+  header.write('0000000\0', 108, 'latin1');
+  header.write('0000000\0', 116, 'latin1');
+  header.write(`${bytes.length.toString(8).padStart(11, '0')}\0`, 124, 'latin1');
+  header.write('00000000000\0', 136, 'latin1');
+  header.write('0', 156, 'latin1');
+  header.write('ustar\x0000', 257, 'latin1');
+  header.fill(' ', 148, 156);
+  const sum = header.reduce((total, byte) => total + byte, 0);
+  header.write(`${sum.toString(8).padStart(6, '0')}\0 `, 148, 'latin1');
+  const padding = Buffer.alloc((512 - (bytes.length % 512)) % 512);
+  return Buffer.concat([header, bytes, padding, Buffer.alloc(1024)]);
+}
+
+// An entry's name is shown as d88ls shows it in a UTF-8 terminal: Shift-JIS
+// (a zip made on a Japanese system, without the UTF-8 flag) as text, a
+// control byte and the 8-bit CSI as \xNN. The image is saved under the
+// entry's own name without its folders, cut before it is shown: the
+// \xNN's backslash is no folder's end, and ソ's second byte, 0x5C, is none
+// either.
+test('an entry\'s name is shown as d88ls shows it and saved under its own last part', async () => {
+  const image = fs.readFileSync(makeSample('named.d88'));
+  const expected = nativeCut(path.join(scratch, 'named.d88'));
+  // ソフト/ゲーム.d88 and ソフト.d88 in Shift-JIS; b ESC CSI .d88.
+  const game = Buffer.from([0x83, 0x5C, 0x83, 0x74, 0x83, 0x67, 0x2F,
+    0x83, 0x51, 0x81, 0x5B, 0x83, 0x80, 0x2E, 0x64, 0x38, 0x38]);
+  const soft = Buffer.from([0x83, 0x5C, 0x83, 0x74, 0x83, 0x67, 0x2E, 0x64, 0x38, 0x38]);
+  const control = Buffer.from('b\x1B\x9B.d88', 'latin1');
+  const zip = writeScratch('names.zip', makeZip([
+    { name: game, bytes: image }, { name: soft, bytes: image, method: 0 }, { name: control, bytes: image }]));
+  const shown = ['names.zip:ソフト/ゲーム.d88', 'names.zip:ソフト.d88', 'names.zip:b\\x1B\\x9B.d88'];
+  // d88ls in a UTF-8 locale lists them under the same names.
+  const listed = execFileSync(path.join(native, 'd88ls'), ['names.zip'],
+    { cwd: scratch, env: { ...english, LC_ALL: 'C.UTF-8' } }).toString();
+  assert.deepEqual(listed.split('\n').filter((line) => line.startsWith('names.zip:')),
+    shown.map((name) => `${name}:`));
+  const { page, context, errors } = await openPage();
+  const saved = ['ゲーム.d88', 'ソフト.d88', 'b_x1B_x9B.d88'];
+  for (let index = 0; index < shown.length; index += 1) {
+    await page.setInputFiles('#image-file', path.join(scratch, 'named.d88'));
+    await page.waitForSelector('body[data-state="done"]');
+    await page.setInputFiles('#image-file', zip);
+    await page.waitForSelector('body[data-state="choose"]');
+    assert.deepEqual(await page.$$eval('#messages button.entry-choice', (buttons) => buttons.map((button) => button.textContent)),
+      shown);
+    await page.click(`#messages button.entry-choice >> nth=${index}`);
+    await page.waitForSelector('body[data-state="done"]');
+    assert.equal(await page.textContent('#put-archive'),
+      `This image came from names.zip, which the page cannot change: the new image is a plain D88 file, ${saved[index]}, to put into the archive yourself if you want it there.`);
+  }
+  // The last one put back: the image is saved under that name.
+  const files = {};
+  for (const name of Object.keys(expected.files)) files[name] = await download(page, name);
+  assert.equal(await putInPage(page, files), 'put');
+  assert.equal(await page.getAttribute('#put-image', 'download'), 'b_x1B_x9B.d88');
+  assert.ok((await downloadFrom(page, '#put-image')).equals(image));
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
 test('archives to unpack first, and files that hold no image, are said in one line', async () => {
   const lha = Buffer.alloc(600);
   lha.write('\x20\x00-lh5-', 0, 'latin1');
@@ -607,6 +671,9 @@ test('archives to unpack first, and files that hold no image, are said in one li
       'notes.txt: it looks like text; it holds no D88 disk image'],
     ['plain.2d', Buffer.alloc(327680, 0xE5),
       'plain.2d: its size is that of a plain 2D sector image without a D88 header; it holds no D88 disk image'],
+    // A gzipped file is an image only with a D88 header, as d88ls takes it.
+    ['zeros.d88.gz', zlib.gzipSync(Buffer.alloc(348848)),
+      'zeros.d88.gz: the archive holds no D88 disk image'],
   ];
   const { page, context, errors } = await openPage();
   for (const [name, bytes, line] of cases) {
@@ -622,6 +689,14 @@ test('archives to unpack first, and files that hold no image, are said in one li
       assert.equal(run.stderr.toString(), `d88ls: ${line}\n`);
     }
   }
+  // A gzipped tar is unpacked as one file, a tar and no image: the page
+  // says so, where d88ls reads the tar inside.
+  const tarred = writeScratch('games.tar.gz',
+    zlib.gzipSync(makeTar('game.d88', fs.readFileSync(makeSample('tarred.d88')))));
+  await cut(page, tarred);
+  assert.deepEqual(await page.$$eval('#messages p', (lines) => lines.map((each) => each.textContent)),
+    ['games.tar.gz: the archive holds no D88 disk image']);
+  assert.equal(spawnSync(path.join(native, 'd88ls'), ['games.tar.gz'], { cwd: scratch, env: english }).status, 0);
   assert.deepEqual(errors, []);
   await context.close();
 });

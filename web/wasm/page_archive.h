@@ -42,8 +42,8 @@ std::string OpenFileJson(const std::vector<uint8_t>& bytes,
 bool EntryMayBeImage(int32_t index, const std::vector<uint8_t>& head);
 
 // Entry `index`, unpacked into `bytes`: {"ok": true} when its size and
-// checksum are the archive's and it is a D88 image, else {"line": why it
-// is not cut}.
+// checksum are the archive's and it has a plausible D88 header (as d88ls
+// takes an archive's files), else {"line": why it is not cut}.
 std::string UnpackedEntryJson(int32_t index, const std::vector<uint8_t>& bytes,
                               const Words& words);
 
