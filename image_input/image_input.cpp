@@ -33,7 +33,9 @@ std::string JoinNames(const std::string& file,
   std::string joined;
   for (const std::string& name : names) {
     if (!joined.empty()) joined += ", ";
-    joined += file + ":" + name;
+    joined += file;
+    joined += ':';
+    joined += name;
   }
   return joined;
 }

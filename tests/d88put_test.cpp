@@ -970,11 +970,14 @@ TEST_F(D88PutTest, AnImageInsideAnArchiveIsReadButTheArchiveNotWritten) {
     const ProcessResult dry = Run({"d88put", "--dry-run", name});
     EXPECT_EQ(dry.exitCode, 0) << dry.err;
     EXPECT_EQ(dry.err, "");
-    EXPECT_EQ(dry.out, plan + name +
-                           " is an archive: d88put does not write into it, "
-                           "so only -o OUT.d88 puts the files\n"
-                           "dry run: " +
-                           name + " is not written\n");
+    std::string dryOut = plan;
+    dryOut += name;
+    dryOut +=
+        " is an archive: d88put does not write into it, so only -o OUT.d88 "
+        "puts the files\ndry run: ";
+    dryOut += name;
+    dryOut += " is not written\n";
+    EXPECT_EQ(dry.out, dryOut);
 
     const std::string refusal =
         "d88put: " + name +
