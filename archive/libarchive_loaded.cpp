@@ -36,11 +36,14 @@ const LibArchiveCalls* GetLibArchive(std::string& error) {
       Resolve(library, "archive_read_open_memory", calls.openMemory) &&
       Resolve(library, "archive_read_next_header", calls.nextHeader) &&
       Resolve(library, "archive_read_data", calls.readData) &&
+      Resolve(library, "archive_read_data_skip", calls.dataSkip) &&
       Resolve(library, "archive_read_free", calls.readFree) &&
       Resolve(library, "archive_format", calls.format) &&
       Resolve(library, "archive_error_string", calls.errorString) &&
       Resolve(library, "archive_entry_filetype", calls.entryFiletype) &&
-      Resolve(library, "archive_entry_pathname", calls.entryPathname);
+      Resolve(library, "archive_entry_pathname", calls.entryPathname) &&
+      Resolve(library, "archive_entry_size_is_set", calls.entrySizeIsSet) &&
+      Resolve(library, "archive_entry_size", calls.entrySize);
   if (!ok) {
     const char* why = dlerror();
     error = std::string(kLibArchiveName) + " cannot be loaded" +

@@ -862,6 +862,22 @@ TEST_F(D88LsTest, ImagesInsideArchivesAreListed) {
   EXPECT_EQ(none.out, "");
   EXPECT_EQ(none.err, "d88ls: text.zip: the archive holds no D88 disk image\n");
 }
+
+// A large member that is no image (zeros, which pack into a small archive)
+// is passed over from its head, and the image beside it listed. (How
+// little of it is read is counted in the archive reader's own tests.)
+TEST_F(D88LsTest, ALargeMemberBesideAnImageIsPassedOver) {
+  const Bytes image = d88image::Make2DImage().Build();
+  ASSERT_TRUE(d88image::WriteFile(dir.File("a.d88"), image));
+  const std::string a = Run({"d88ls", "a.d88"}).out;
+  ASSERT_TRUE(
+      WriteArchive(dir.File("x.zip"), ARCHIVE_FORMAT_ZIP, ARCHIVE_FILTER_NONE,
+                   {{"zeros.bin", Bytes(200u << 20, 0)}, {"a.d88", image}}));
+  const ProcessResult result = Run({"d88ls", "x.zip"});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out, "x.zip:a.d88:\n" + a);
+}
 #endif
 
 // The disk's own file system, on a disk of each kind the image writer

@@ -175,7 +175,12 @@ bool ListArchive(Lister& lister, const char* path) {
         lister.List(reader, name);
         reader.OpenMemory(nullptr, 0);
       },
-      error);
+      error,
+      // The same test on the head: what cannot be an image is not unpacked.
+      [](const std::string& /*name*/, const uint8_t* head, size_t headSize,
+         uint64_t largest) {
+        return PlausibleD88Header(head, headSize, largest);
+      });
   if (!read) {
     std::fprintf(
         stderr, "d88ls: %s\n",
