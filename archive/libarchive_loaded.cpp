@@ -6,7 +6,8 @@ namespace d88 {
 
 namespace {
 
-// The library's name at run time: its soname, unchanged since libarchive 3.
+// The library's name at run time on Linux, the one system this reader is
+// built for: its soname, unchanged since libarchive 3.
 constexpr char kLibArchiveName[] = "libarchive.so.13";
 
 template <typename Function>
@@ -45,9 +46,10 @@ const LibArchiveCalls* GetLibArchive(std::string& error) {
       Resolve(library, "archive_entry_size_is_set", calls.entrySizeIsSet) &&
       Resolve(library, "archive_entry_size", calls.entrySize);
   if (!ok) {
+    // The system's own words, which name the library and say what is
+    // wrong; the caller's translated sentence says what could not be done.
     const char* why = dlerror();
-    error = std::string(kLibArchiveName) + " cannot be loaded" +
-            (why != nullptr ? std::string(": ") + why : std::string());
+    error = why != nullptr ? why : kLibArchiveName;
     return nullptr;
   }
   loaded = true;
