@@ -665,12 +665,18 @@ TEST_F(D88LsTest, AFileThatIsNoD88ImageIsSaidInOneLine) {
         "d88ls: x.bin: " + test.looks + "; it holds no D88 disk image\n";
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.out, "");
-    if (kReadsArchives && (test.looks.find("archive") != std::string::npos ||
-                           test.looks.find("gzip") != std::string::npos)) {
+    const bool archive = test.looks.find("archive") != std::string::npos ||
+                         test.looks.find("gzip") != std::string::npos;
+    if (archive && kReadsArchives) {
       // Opened as the archive it looks like: a broken one, said in a line.
       EXPECT_EQ(result.err.rfind("d88ls: ", 0), 0u) << result.err;
       EXPECT_NE(result.err.find("x.bin"), std::string::npos) << result.err;
       EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1);
+    } else if (archive) {
+      // Not opened: it may hold an image all the same.
+      EXPECT_EQ(result.err, "d88ls: x.bin: " + test.looks +
+                                "; this build reads no archives: unpack the "
+                                "D88 image from it first\n");
     } else {
       EXPECT_EQ(result.err, line);
     }

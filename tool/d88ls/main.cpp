@@ -215,11 +215,18 @@ bool ListPath(Lister& lister, const char* path) {
     lister.List(reader, path);
     return true;
   }
-#ifdef D88LS_ARCHIVES
   if (IsArchive(kind.kind)) {
+#ifdef D88LS_ARCHIVES
     return ListArchive(lister, path);
-  }
+#else
+    // Never opened, the archive may well hold an image: said as d88get and
+    // d88put say it.
+    Fail(Format(lister.words.Tr("%s: %s; this build reads no archives: "
+                                "unpack the D88 image from it first"),
+                path, KindText(lister.words, kind).c_str()));
+    return false;
 #endif
+  }
   return NotD88(lister.words, path, kind);
 }
 
