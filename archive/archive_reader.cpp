@@ -105,14 +105,17 @@ EntryRead ReadEntryData(const LibArchiveCalls& lib, archive* in,
   EntryRead result = EntryRead::kWhole;
   if (mayRead && !mayRead(name, data.data(), data.size(), largest)) {
     result = EntryRead::kPassedBy;
-  } else if (largest > kMaxArchiveEntrySize) {
-    result = EntryRead::kTooLarge;
-  } else if (!ended &&
-             !ReadUpTo(lib, in, data, kMaxArchiveEntrySize + 1, ended)) {
-    return EntryRead::kFailed;
-  } else if (!ended) {
-    // More than the limit after all, though the archive said less.
-    result = EntryRead::kTooLarge;
+  } else {
+    // The rest, unless the archive records more than the limit. Past the
+    // limit all the same (the archive said less, or nothing), it is too
+    // large as well.
+    if (!ended && largest <= kMaxArchiveEntrySize &&
+        !ReadUpTo(lib, in, data, kMaxArchiveEntrySize + 1, ended)) {
+      return EntryRead::kFailed;
+    }
+    if (!ended) {
+      result = EntryRead::kTooLarge;
+    }
   }
   if (result == EntryRead::kWhole) {
     return result;

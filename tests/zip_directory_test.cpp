@@ -86,7 +86,7 @@ Files SomeFiles() {
 
 TEST(ZipDirectoryTest, FindsEveryFileStoredOrDeflated) {
   const Files files = SomeFiles();
-  for (const bool zip64 : {false, true})
+  for (const bool zip64 : {false, true}) {
     for (const char* compression : {"store", "deflate"}) {
       SCOPED_TRACE(compression);
       SCOPED_TRACE(zip64 ? "zip64" : "");
@@ -111,6 +111,7 @@ TEST(ZipDirectoryTest, FindsEveryFileStoredOrDeflated) {
         EXPECT_EQ(entry.crc32, ZipCrc32(bytes.data(), bytes.size()));
       }
     }
+  }
 }
 
 TEST(ZipDirectoryTest, Crc32IsZips) {
