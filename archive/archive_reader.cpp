@@ -1,9 +1,12 @@
 #include "archive_reader.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <clocale>
 #include <cstring>
 
 #include "entry_name.h"
+#include "file_kind.h"
 #include "libarchive_calls.h"
 #include "translator.h"
 
@@ -49,37 +52,84 @@ class Utf8Names {
 #endif
 };
 
-// Reads the current entry's data into `data`; false when it is larger than
-// kMaxArchiveEntrySize (`tooLarge`) or cannot be read.
-bool ReadEntryData(const LibArchiveCalls& lib, archive* in,
-                   std::vector<uint8_t>& data, bool& tooLarge) {
-  tooLarge = false;
-  data.clear();
+// What became of the current entry.
+enum class EntryRead {
+  kWhole,     // its bytes are in `data`
+  kTooLarge,  // larger than kMaxArchiveEntrySize: not read
+  kPassedBy,  // ruled out from its head
+  kFailed,    // the archive could not be read
+};
+
+// Reads from the current entry into `data` from `data.size()` on, until
+// `limit` bytes are there or the entry ends (`ended`); false when it
+// cannot be read.
+bool ReadUpTo(const LibArchiveCalls& lib, archive* in,
+              std::vector<uint8_t>& data, size_t limit, bool& ended) {
   uint8_t block[65536];
-  for (;;) {
-    const la_ssize_t got = lib.readData(in, block, sizeof block);
+  ended = false;
+  while (data.size() < limit) {
+    const size_t want = std::min(sizeof block, limit - data.size());
+    const la_ssize_t got = lib.readData(in, block, want);
     if (got < 0) {
       return false;
     }
     if (got == 0) {
-      return true;
-    }
-    if (data.size() + static_cast<size_t>(got) > kMaxArchiveEntrySize) {
-      tooLarge = true;
-      data.clear();
+      ended = true;
       return true;
     }
     data.insert(data.end(), block, block + got);
   }
+  return true;
+}
+
+// Reads the current entry, named `name` and described by `header`: its
+// head, then, unless `mayRead` rules it out or it is too large, the rest.
+// What is not read is skipped, which for most formats costs no unpacking.
+EntryRead ReadEntryData(const LibArchiveCalls& lib, archive* in,
+                        archive_entry* header, const std::string& name,
+                        const ArchiveEntryFilter& mayRead,
+                        std::vector<uint8_t>& data) {
+  data.clear();
+  // The size the archive records, where it does (a zip written as a
+  // stream, a gzip-compressed file: not before the data).
+  const bool sized = lib.entrySizeIsSet(header) != 0;
+  const la_int64_t recorded = sized ? lib.entrySize(header) : 0;
+  const uint64_t size = recorded > 0 ? static_cast<uint64_t>(recorded) : 0;
+  bool ended = false;
+  if (!ReadUpTo(lib, in, data, kFileKindHeadSize, ended)) {
+    return EntryRead::kFailed;
+  }
+  const uint64_t largest = ended   ? data.size()
+                           : sized ? std::max<uint64_t>(size, data.size())
+                                   : kMaxArchiveEntrySize;
+  EntryRead result = EntryRead::kWhole;
+  if (mayRead && !mayRead(name, data.data(), data.size(), largest)) {
+    result = EntryRead::kPassedBy;
+  } else {
+    // The rest, unless the archive records more than the limit. Past the
+    // limit all the same (the archive said less, or nothing), it is too
+    // large as well.
+    if (!ended && largest <= kMaxArchiveEntrySize &&
+        !ReadUpTo(lib, in, data, kMaxArchiveEntrySize + 1, ended)) {
+      return EntryRead::kFailed;
+    }
+    if (!ended) {
+      result = EntryRead::kTooLarge;
+    }
+  }
+  if (result == EntryRead::kWhole) {
+    return result;
+  }
+  data.clear();
+  return lib.dataSkip(in) == ARCHIVE_OK ? result : EntryRead::kFailed;
 }
 
 // Visits the entries of `in`, which reads the archive at `path` (named so
 // for a gzip-compressed file's one entry); `opened` says whether opening
 // it succeeded. Frees `in`.
-bool VisitEntries(
-    const LibArchiveCalls& lib, archive* in, bool opened, const char* path,
-    const std::function<void(const ArchiveEntry& entry, bool tooLarge)>& visit,
-    std::string& error) {
+bool VisitEntries(const LibArchiveCalls& lib, archive* in, bool opened,
+                  const char* path, const ArchiveVisitor& visit,
+                  const ArchiveEntryFilter& mayRead, std::string& error) {
   bool ok = opened;
   ArchiveEntry entry;
   archive_entry* header = nullptr;
@@ -106,12 +156,15 @@ bool VisitEntries(
     entry.name = lib.format(in) == ARCHIVE_FORMAT_RAW || name == nullptr
                      ? GzipEntryName(path)
                      : name;
-    bool tooLarge = false;
-    if (!ReadEntryData(lib, in, entry.data, tooLarge)) {
+    const EntryRead read =
+        ReadEntryData(lib, in, header, entry.name, mayRead, entry.data);
+    if (read == EntryRead::kFailed) {
       ok = false;
       break;
     }
-    visit(entry, tooLarge);
+    if (read != EntryRead::kPassedBy) {
+      visit(entry, read == EntryRead::kTooLarge);
+    }
   }
   if (!ok) {
     const char* why = lib.errorString(in);
@@ -138,30 +191,27 @@ archive* NewReader(const LibArchiveCalls& lib, std::string& error) {
 
 }  // namespace
 
-bool ReadArchive(
-    const char* path,
-    const std::function<void(const ArchiveEntry& entry, bool tooLarge)>& visit,
-    std::string& error) {
+bool ReadArchive(const char* path, const ArchiveVisitor& visit,
+                 std::string& error, const ArchiveEntryFilter& mayRead) {
   const LibArchiveCalls* lib = GetLibArchive(error);
   archive* in = lib != nullptr ? NewReader(*lib, error) : nullptr;
   if (in == nullptr) {
     return false;
   }
   const bool opened = lib->openFilename(in, path, 65536) == ARCHIVE_OK;
-  return VisitEntries(*lib, in, opened, path, visit, error);
+  return VisitEntries(*lib, in, opened, path, visit, mayRead, error);
 }
 
-bool ReadArchiveMemory(
-    const uint8_t* data, size_t size, const char* path,
-    const std::function<void(const ArchiveEntry& entry, bool tooLarge)>& visit,
-    std::string& error) {
+bool ReadArchiveMemory(const uint8_t* data, size_t size, const char* path,
+                       const ArchiveVisitor& visit, std::string& error,
+                       const ArchiveEntryFilter& mayRead) {
   const LibArchiveCalls* lib = GetLibArchive(error);
   archive* in = lib != nullptr ? NewReader(*lib, error) : nullptr;
   if (in == nullptr) {
     return false;
   }
   const bool opened = lib->openMemory(in, data, size) == ARCHIVE_OK;
-  return VisitEntries(*lib, in, opened, path, visit, error);
+  return VisitEntries(*lib, in, opened, path, visit, mayRead, error);
 }
 
 std::string ShownEntryName(const std::string& name) {

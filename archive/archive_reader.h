@@ -22,22 +22,35 @@ struct ArchiveEntry {
 // small archive cannot make the program hold gigabytes.
 inline constexpr uint64_t kMaxArchiveEntrySize = 256u << 20;
 
+using ArchiveVisitor =
+    std::function<void(const ArchiveEntry& entry, bool tooLarge)>;
+
+// Whether an entry is worth reading whole, asked before the rest of it is
+// unpacked: its name in the archive, its first bytes (`head`, up to
+// kFileKindHeadSize of them; all of a shorter entry) and the most it can
+// hold (`largest`: its size where the archive records it or where the head
+// is all of it, else kMaxArchiveEntrySize, past which nothing is read).
+// An archive may hold a large file that unpacks from a few bytes; passed
+// over, it costs no more than its head.
+using ArchiveEntryFilter =
+    std::function<bool(const std::string& name, const uint8_t* head,
+                       size_t headSize, uint64_t largest)>;
+
 // Calls `visit` with each regular file of the archive at `path`, in the
-// archive's order. A gzip-compressed file holds one file, named as the
-// archive without its ".gz". False with `error` set when the archive cannot
-// be read to its end (the entries before the fault have been visited);
-// an entry too large to read is passed with `tooLarge` set and no data.
-bool ReadArchive(
-    const char* path,
-    const std::function<void(const ArchiveEntry& entry, bool tooLarge)>& visit,
-    std::string& error);
+// archive's order, unless `mayRead` (when given) rules it out from its
+// head. A gzip-compressed file holds one file, named as the archive
+// without its ".gz". False with `error` set when the archive cannot be
+// read to its end (the entries before the fault have been visited); an
+// entry too large to read is passed with `tooLarge` set and no data, its
+// rest not unpacked.
+bool ReadArchive(const char* path, const ArchiveVisitor& visit,
+                 std::string& error, const ArchiveEntryFilter& mayRead = {});
 
 // The same for an archive the caller holds in memory, `size` bytes at
 // `data`; `path` is its name, which names a gzip-compressed file's entry.
-bool ReadArchiveMemory(
-    const uint8_t* data, size_t size, const char* path,
-    const std::function<void(const ArchiveEntry& entry, bool tooLarge)>& visit,
-    std::string& error);
+bool ReadArchiveMemory(const uint8_t* data, size_t size, const char* path,
+                       const ArchiveVisitor& visit, std::string& error,
+                       const ArchiveEntryFilter& mayRead = {});
 
 // An entry's name as the programs show it: EntryNameText's, as text where
 // the output carries UTF-8 (as the browser page shows it), else with every

@@ -21,11 +21,14 @@ struct LibArchiveCalls {
   decltype(&archive_read_open_memory) openMemory;
   decltype(&archive_read_next_header) nextHeader;
   decltype(&archive_read_data) readData;
+  decltype(&archive_read_data_skip) dataSkip;
   decltype(&archive_read_free) readFree;
   decltype(&archive_format) format;
   decltype(&archive_error_string) errorString;
   decltype(&archive_entry_filetype) entryFiletype;
   decltype(&archive_entry_pathname) entryPathname;
+  decltype(&archive_entry_size_is_set) entrySizeIsSet;
+  decltype(&archive_entry_size) entrySize;
 };
 
 // The table; null, with `error` set, when libarchive cannot be loaded.

@@ -12,11 +12,14 @@ const LibArchiveCalls* GetLibArchive(std::string& /*error*/) {
       archive_read_open_memory,
       archive_read_next_header,
       archive_read_data,
+      archive_read_data_skip,
       archive_read_free,
       archive_format,
       archive_error_string,
       archive_entry_filetype,
       archive_entry_pathname,
+      archive_entry_size_is_set,
+      archive_entry_size,
   };
   return &calls;
 }

@@ -6,7 +6,8 @@ namespace d88 {
 
 namespace {
 
-// The library's name at run time: its soname, unchanged since libarchive 3.
+// The library's name at run time on Linux, the one system this reader is
+// built for: its soname, unchanged since libarchive 3.
 constexpr char kLibArchiveName[] = "libarchive.so.13";
 
 template <typename Function>
@@ -36,15 +37,19 @@ const LibArchiveCalls* GetLibArchive(std::string& error) {
       Resolve(library, "archive_read_open_memory", calls.openMemory) &&
       Resolve(library, "archive_read_next_header", calls.nextHeader) &&
       Resolve(library, "archive_read_data", calls.readData) &&
+      Resolve(library, "archive_read_data_skip", calls.dataSkip) &&
       Resolve(library, "archive_read_free", calls.readFree) &&
       Resolve(library, "archive_format", calls.format) &&
       Resolve(library, "archive_error_string", calls.errorString) &&
       Resolve(library, "archive_entry_filetype", calls.entryFiletype) &&
-      Resolve(library, "archive_entry_pathname", calls.entryPathname);
+      Resolve(library, "archive_entry_pathname", calls.entryPathname) &&
+      Resolve(library, "archive_entry_size_is_set", calls.entrySizeIsSet) &&
+      Resolve(library, "archive_entry_size", calls.entrySize);
   if (!ok) {
+    // The system's own words, which name the library and say what is
+    // wrong; the caller's translated sentence says what could not be done.
     const char* why = dlerror();
-    error = std::string(kLibArchiveName) + " cannot be loaded" +
-            (why != nullptr ? std::string(": ") + why : std::string());
+    error = why != nullptr ? why : kLibArchiveName;
     return nullptr;
   }
   loaded = true;

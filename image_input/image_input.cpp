@@ -53,16 +53,20 @@ bool UnpackArchive(const Words& words, ImageInput& input,
   bool wantedNotD88 = false;
   FileKindFacts wantedKind;
   std::string error;
+  // Whether the entry named `name` is the one the user named: by its name
+  // as d88ls shows it (in a UTF-8 terminal or another one, or on the
+  // page), or as the archive stores it.
+  const auto isNamed = [&](const std::string& name) {
+    return !wanted.empty() &&
+           (name == wanted || ShownEntryName(name) == wanted ||
+            EntryNameText(name, true) == wanted ||
+            EntryNameText(name, false) == wanted);
+  };
   const bool read = ReadArchiveMemory(
       input.bytes.data(), input.bytes.size(), input.file.c_str(),
       [&](const ArchiveEntry& entry, bool tooLarge) {
         const std::string shown = ShownEntryName(entry.name);
-        // The name as d88ls shows it (in a UTF-8 terminal or another one,
-        // or on the page), or as the archive stores it.
-        const bool named =
-            !wanted.empty() && (entry.name == wanted || shown == wanted ||
-                                EntryNameText(entry.name, true) == wanted ||
-                                EntryNameText(entry.name, false) == wanted);
+        const bool named = isNamed(entry.name);
         if (tooLarge) {
           wantedTooLarge = wantedTooLarge || (named && !found);
           return;
@@ -93,7 +97,13 @@ bool UnpackArchive(const Words& words, ImageInput& input,
           chosenName = shown;
         }
       },
-      error);
+      error,
+      // Only the entry named, whatever it holds, and what may be an image
+      // (the test above, on the head) are unpacked.
+      [&](const std::string& name, const uint8_t* head, size_t headSize,
+          uint64_t largest) {
+        return isNamed(name) || PlausibleD88Header(head, headSize, largest);
+      });
   input.archiveImages = static_cast<int32_t>(images.size());
   const char* file = input.file.c_str();
   if (!read) {

@@ -665,12 +665,18 @@ TEST_F(D88LsTest, AFileThatIsNoD88ImageIsSaidInOneLine) {
         "d88ls: x.bin: " + test.looks + "; it holds no D88 disk image\n";
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.out, "");
-    if (kReadsArchives && (test.looks.find("archive") != std::string::npos ||
-                           test.looks.find("gzip") != std::string::npos)) {
+    const bool archive = test.looks.find("archive") != std::string::npos ||
+                         test.looks.find("gzip") != std::string::npos;
+    if (archive && kReadsArchives) {
       // Opened as the archive it looks like: a broken one, said in a line.
       EXPECT_EQ(result.err.rfind("d88ls: ", 0), 0u) << result.err;
       EXPECT_NE(result.err.find("x.bin"), std::string::npos) << result.err;
       EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1);
+    } else if (archive) {
+      // Not opened: it may hold an image all the same.
+      EXPECT_EQ(result.err, "d88ls: x.bin: " + test.looks +
+                                "; this build reads no archives: unpack the "
+                                "D88 image from it first\n");
     } else {
       EXPECT_EQ(result.err, line);
     }
@@ -861,6 +867,22 @@ TEST_F(D88LsTest, ImagesInsideArchivesAreListed) {
   EXPECT_EQ(none.exitCode, 1);
   EXPECT_EQ(none.out, "");
   EXPECT_EQ(none.err, "d88ls: text.zip: the archive holds no D88 disk image\n");
+}
+
+// A large member that is no image (zeros, which pack into a small archive)
+// is passed over from its head, and the image beside it listed. (How
+// little of it is read is counted in the archive reader's own tests.)
+TEST_F(D88LsTest, ALargeMemberBesideAnImageIsPassedOver) {
+  const Bytes image = d88image::Make2DImage().Build();
+  ASSERT_TRUE(d88image::WriteFile(dir.File("a.d88"), image));
+  const std::string a = Run({"d88ls", "a.d88"}).out;
+  ASSERT_TRUE(
+      WriteArchive(dir.File("x.zip"), ARCHIVE_FORMAT_ZIP, ARCHIVE_FILTER_NONE,
+                   {{"zeros.bin", Bytes(200u << 20, 0)}, {"a.d88", image}}));
+  const ProcessResult result = Run({"d88ls", "x.zip"});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out, "x.zip:a.d88:\n" + a);
 }
 #endif
 

@@ -84,20 +84,24 @@ DirectoryPlace FindDirectory(const uint8_t* bytes, size_t size) {
     return place;
   }
   const uint8_t* end = bytes + endAt;
-  if (Le16(end + 4) != 0 || Le16(end + 6) != 0) {
-    place.problem = ZipProblem::kSpanned;
-    return place;
-  }
+  // This volume's number and that of the volume where the directory
+  // starts: 0 both, unless the archive is split over several.
+  uint64_t disk = Le16(end + 4);
+  uint64_t directoryDisk = Le16(end + 6);
+  const uint16_t entriesHere = Le16(end + 8);
   place.entries = Le16(end + 10);
   place.size = Le32(end + 12);
   place.offset = Le32(end + 16);
-  // A field at its largest says that the 64-bit record holds the value; its
-  // locator comes just before the end record.
-  const bool zip64 = place.entries == 0xFFFF || place.size == 0xFFFFFFFF ||
-                     place.offset == 0xFFFFFFFF;
+  // A field at its largest says that the 64-bit record holds the value (a
+  // writer may mark the volume numbers so too); its locator comes just
+  // before the end record.
+  const bool zip64 = disk == 0xFFFF || directoryDisk == 0xFFFF ||
+                     entriesHere == 0xFFFF || place.entries == 0xFFFF ||
+                     place.size == 0xFFFFFFFF || place.offset == 0xFFFFFFFF;
   if (zip64 && endAt >= kZip64LocatorSize &&
       Le32(end - kZip64LocatorSize) == kZip64LocatorSignature) {
     const uint8_t* locator = end - kZip64LocatorSize;
+    const uint64_t locatorAt = endAt - kZip64LocatorSize;
     const uint64_t recordAt = Le64(locator + 8);
     if (Le32(locator + 4) != 0 || Le32(locator + 16) > 1) {
       place.problem = ZipProblem::kSpanned;
@@ -108,14 +112,24 @@ DirectoryPlace FindDirectory(const uint8_t* bytes, size_t size) {
       place.problem = ZipProblem::kDirectoryOutside;
       return place;
     }
+    // The record's size (after its first 12 bytes) must hold its fields,
+    // and the record end before its locator.
     const uint8_t* record = bytes + recordAt;
-    if (Le32(record + 16) != 0 || Le32(record + 20) != 0) {
-      place.problem = ZipProblem::kSpanned;
+    const uint64_t recordSize = Le64(record + 4);
+    if (recordSize < kZip64EndSize - 12 || recordSize > locatorAt ||
+        !Inside(recordAt, 12 + recordSize, locatorAt)) {
+      place.problem = ZipProblem::kDirectoryDamaged;
       return place;
     }
+    disk = Le32(record + 16);
+    directoryDisk = Le32(record + 20);
     place.entries = Le64(record + 32);
     place.size = Le64(record + 40);
     place.offset = Le64(record + 48);
+  }
+  if (disk != 0 || directoryDisk != 0) {
+    place.problem = ZipProblem::kSpanned;
+    return place;
   }
   if (!Inside(place.offset, place.size, size)) {
     place.problem = ZipProblem::kDirectoryOutside;

@@ -29,7 +29,8 @@ enum class ZipProblem {
   kNoEnd,             // no end of central directory record
   kSpanned,           // one volume of an archive split over several
   kDirectoryOutside,  // the directory is not inside the file
-  kDirectoryDamaged,  // a directory header is cut short or has no signature
+  kDirectoryDamaged,  // a directory header (or the 64-bit end record) is
+                      // cut short or has no signature
 };
 
 // What keeps one file from being unpacked.

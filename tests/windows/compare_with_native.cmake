@@ -267,6 +267,30 @@ if(NOT differ EQUAL 0 OR NOT writable STREQUAL "" OR left)
                       "(${writable}) or left ${left} behind")
 endif()
 
+# Without libarchive, d88ls.exe says of a zip what d88get.exe says: that
+# this build reads no archives, not that the zip (never opened) holds no
+# image.
+execute_process(COMMAND ${CMAKE_COMMAND} -E tar cf windows/sample.zip
+                        --format=zip sample.d88
+                WORKING_DIRECTORY "${WORK_DIR}")
+foreach(name d88ls d88get)
+  string(TOUPPER "${name}" upper)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C.UTF-8
+                          ${EMULATOR} "${WINDOWS_${upper}}" sample.zip
+                  WORKING_DIRECTORY "${WORK_DIR}/windows"
+                  RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  string(REGEX REPLACE "^${name}: " "" said_${name} "${err}")
+  if(NOT code EQUAL 1 OR NOT out STREQUAL "" OR
+     NOT said_${name} MATCHES "reads no archives")
+    message(FATAL_ERROR "${name}.exe sample.zip: exit code ${code}, printed "
+                        "${out}, said ${err}")
+  endif()
+endforeach()
+if(NOT said_d88ls STREQUAL said_d88get)
+  message(FATAL_ERROR "of a zip, d88ls.exe said ${said_d88ls}, d88get.exe "
+                      "${said_d88get}")
+endif()
+
 # A reader that has closed the pipe (`| head -1` once it has its line): the
 # programs end quietly, exit code 1, where the native ones end by SIGPIPE;
 # d88put then writes nothing, as the native one is ended before it writes,

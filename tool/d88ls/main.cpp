@@ -175,7 +175,12 @@ bool ListArchive(Lister& lister, const char* path) {
         lister.List(reader, name);
         reader.OpenMemory(nullptr, 0);
       },
-      error);
+      error,
+      // The same test on the head: what cannot be an image is not unpacked.
+      [](const std::string& /*name*/, const uint8_t* head, size_t headSize,
+         uint64_t largest) {
+        return PlausibleD88Header(head, headSize, largest);
+      });
   if (!read) {
     std::fprintf(
         stderr, "d88ls: %s\n",
@@ -210,11 +215,18 @@ bool ListPath(Lister& lister, const char* path) {
     lister.List(reader, path);
     return true;
   }
-#ifdef D88LS_ARCHIVES
   if (IsArchive(kind.kind)) {
+#ifdef D88LS_ARCHIVES
     return ListArchive(lister, path);
-  }
+#else
+    // Never opened, the archive may well hold an image: said as d88get and
+    // d88put say it.
+    Fail(Format(lister.words.Tr("%s: %s; this build reads no archives: "
+                                "unpack the D88 image from it first"),
+                path, KindText(lister.words, kind).c_str()));
+    return false;
 #endif
+  }
   return NotD88(lister.words, path, kind);
 }
 
