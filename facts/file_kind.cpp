@@ -21,8 +21,8 @@ uint32_t Le32(const uint8_t* at) {
 }
 
 bool StartsWith(const uint8_t* head, size_t headSize, const char* magic,
-                size_t length, size_t at = 0) {
-  return headSize >= at + length && std::memcmp(head + at, magic, length) == 0;
+                size_t length) {
+  return headSize >= length && std::memcmp(head, magic, length) == 0;
 }
 
 // Sizes of plain sector images: tracks x heads x sectors x bytes.
@@ -62,6 +62,24 @@ bool LooksLikeText(const uint8_t* head, size_t headSize) {
   return true;
 }
 
+// Whether the header's disk fits in the file and its track table has an
+// entry inside that disk.
+bool DiskFitsWithATrack(const uint8_t* head, size_t headSize,
+                        uint64_t fileSize) {
+  const uint32_t diskSize = Le32(head + kDiskSizeAt);
+  if (diskSize > fileSize) {
+    return false;
+  }
+  const size_t tableEnd = headSize < kHeaderSize ? headSize : kHeaderSize;
+  for (size_t at = kTableAt; at + 4 <= tableEnd; at += 4) {
+    const uint32_t entry = Le32(head + at);
+    if (entry >= kTableAt && entry < diskSize) {
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 bool PlausibleD88Header(const uint8_t* head, size_t headSize,
@@ -94,37 +112,50 @@ bool PlausibleD88Header(const uint8_t* head, size_t headSize,
 FileKindFacts RecogniseFile(const uint8_t* head, size_t headSize,
                             uint64_t fileSize) {
   FileKindFacts facts;
-  if (PlausibleD88Header(head, headSize, fileSize)) {
-    return facts;
-  }
   struct Magic {
     const char* bytes;
     size_t length;
-    size_t at;
     FileKind kind;
   };
-  static constexpr Magic kMagics[] = {
-      {"PK\x03\x04", 4, 0, FileKind::kZip},
-      {"PK\x05\x06", 4, 0, FileKind::kZip},  // an empty zip
-      {"\x1F\x8B", 2, 0, FileKind::kGzip},
-      {"7z\xBC\xAF\x27\x1C", 6, 0, FileKind::kSevenZip},
-      {"\x89PNG\r\n\x1A\n", 8, 0, FileKind::kPng},
-      {"\xFF\xD8\xFF", 3, 0, FileKind::kJpeg},
-      {"GIF87a", 6, 0, FileKind::kGif},
-      {"GIF89a", 6, 0, FileKind::kGif},
-      {"BM", 2, 0, FileKind::kBmp},
+  const auto match = [head, headSize, &facts](const Magic& magic) {
+    if (!StartsWith(head, headSize, magic.bytes, magic.length)) return false;
+    facts.kind = magic.kind;
+    return true;
   };
-  for (const Magic& magic : kMagics) {
-    if (StartsWith(head, headSize, magic.bytes, magic.length, magic.at)) {
-      facts.kind = magic.kind;
-      return facts;
-    }
+  // An archive that stores a D88 image uncompressed holds the image's
+  // header a few bytes in, where its fields, shifted, can pass for a
+  // header of the archive's own, but never for one whose disk fits in the
+  // file and has a track in it. Only a D88 image named like an archive's
+  // signature ("PK\x03\x04") has both, and is one.
+  const bool plausible = PlausibleD88Header(head, headSize, fileSize);
+  const bool d88 = plausible && DiskFitsWithATrack(head, headSize, fileSize);
+  static constexpr Magic kArchives[] = {
+      {"PK\x03\x04", 4, FileKind::kZip},
+      {"PK\x05\x06", 4, FileKind::kZip},  // an empty zip
+      {"\x1F\x8B", 2, FileKind::kGzip},
+      {"7z\xBC\xAF\x27\x1C", 6, FileKind::kSevenZip},
+  };
+  for (const Magic& magic : kArchives) {
+    if (!d88 && match(magic)) return facts;
   }
   // LHA: "-lh?-" or "-lz?-" after the header's size and checksum bytes.
-  if (headSize >= 7 && head[2] == '-' && head[3] == 'l' &&
+  if (!d88 && headSize >= 7 && head[2] == '-' && head[3] == 'l' &&
       (head[4] == 'h' || head[4] == 'z') && head[6] == '-') {
     facts.kind = FileKind::kLha;
     return facts;
+  }
+  if (plausible) {
+    return facts;
+  }
+  static constexpr Magic kPictures[] = {
+      {"\x89PNG\r\n\x1A\n", 8, FileKind::kPng},
+      {"\xFF\xD8\xFF", 3, FileKind::kJpeg},
+      {"GIF87a", 6, FileKind::kGif},
+      {"GIF89a", 6, FileKind::kGif},
+      {"BM", 2, FileKind::kBmp},
+  };
+  for (const Magic& magic : kPictures) {
+    if (match(magic)) return facts;
   }
   for (const RawSize& raw : kRawSizes) {
     if (fileSize == raw.size) {
