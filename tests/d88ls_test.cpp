@@ -799,8 +799,7 @@ TEST_F(D88LsTest, AnArchiveEntrysNameIsShownSafely) {
 }
 
 // The images inside an archive are listed as the unpacked images are, each
-// under ARCHIVE:ENTRY; what is no D88 image inside is passed over. (LHA is
-// read too, but libarchive cannot write it, so it has no case here.)
+// under ARCHIVE:ENTRY; what is no D88 image inside is passed over.
 TEST_F(D88LsTest, ImagesInsideArchivesAreListed) {
   const Bytes first = d88image::Make2DImage().Build();
   const Bytes second =
@@ -825,6 +824,7 @@ TEST_F(D88LsTest, ImagesInsideArchivesAreListed) {
       {"x.7z", ARCHIVE_FORMAT_7ZIP, ARCHIVE_FILTER_NONE, false},
       {"x.tar.gz", ARCHIVE_FORMAT_TAR_USTAR, ARCHIVE_FILTER_GZIP, false},
       {"a.d88.gz", ARCHIVE_FORMAT_RAW, ARCHIVE_FILTER_GZIP, true},
+      {"x.lzh", ARCHIVE_FORMAT_LHA, ARCHIVE_FILTER_NONE, false},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
