@@ -20,10 +20,19 @@ uint32_t Le32(const uint8_t* at) {
          static_cast<uint32_t>(at[3]) << 24;
 }
 
+bool At(const uint8_t* head, size_t headSize, size_t at, const char* magic,
+        size_t length) {
+  return headSize >= at && headSize - at >= length &&
+         std::memcmp(head + at, magic, length) == 0;
+}
+
 bool StartsWith(const uint8_t* head, size_t headSize, const char* magic,
                 size_t length) {
-  return headSize >= length && std::memcmp(head, magic, length) == 0;
+  return At(head, headSize, 0, magic, length);
 }
+
+// Where a tar header keeps its magic.
+constexpr size_t kTarMagicAt = 257;
 
 // Sizes of plain sector images: tracks x heads x sectors x bytes.
 struct RawSize {
@@ -144,6 +153,13 @@ FileKindFacts RecogniseFile(const uint8_t* head, size_t headSize,
     facts.kind = FileKind::kLha;
     return facts;
   }
+  // tar: a header of 512 bytes whose magic at 257 is "ustar" and a NUL
+  // (POSIX), or "ustar", two spaces and a NUL (older GNU archives).
+  if (!d88 && (At(head, headSize, kTarMagicAt, "ustar\0", 6) ||
+               At(head, headSize, kTarMagicAt, "ustar  \0", 8))) {
+    facts.kind = FileKind::kTar;
+    return facts;
+  }
   if (plausible) {
     return facts;
   }
@@ -172,7 +188,8 @@ FileKindFacts RecogniseFile(const uint8_t* head, size_t headSize,
 
 bool IsArchive(FileKind kind) {
   return kind == FileKind::kZip || kind == FileKind::kGzip ||
-         kind == FileKind::kSevenZip || kind == FileKind::kLha;
+         kind == FileKind::kSevenZip || kind == FileKind::kLha ||
+         kind == FileKind::kTar;
 }
 
 }  // namespace d88

@@ -1,5 +1,6 @@
 // What a file looks like when it is no D88 image: a raw sector image known
-// by its size, an archive or a picture known by its first bytes, or text.
+// by its size, an archive or a picture known by its first bytes (a tar
+// archive by the magic in its first header), or text.
 // A D88 file starts with a header whose disk size and track table hold
 // offsets inside the image; when the first header's fields make no sense
 // as such and the file is one of the kinds below, it holds no D88 image at
@@ -20,6 +21,7 @@ enum class FileKind {
   kGzip,
   kSevenZip,
   kLha,
+  kTar,
   kPng,
   kJpeg,
   kGif,

@@ -620,6 +620,13 @@ TEST_F(D88LsTest, AFileThatIsNoD88ImageIsSaidInOneLine) {
                            .SetName(std::string("PK\x03\x04", 4))
                            .AddTrack(0, MakeTrack(0, 0, 2))
                            .Build();
+  // A tar header's magic (its checksum left out: no archive reads it).
+  Bytes tar(2048, 0);
+  std::copy_n("a.d88", 5, tar.begin());
+  std::copy_n("ustar", 6, tar.begin() + 257);  // with its NUL
+  // A D88 image with the same bytes in its track table.
+  Bytes tarMagicInTable = d88image::Make2DImage().Build();
+  std::copy_n("ustar", 6, tarMagicInTable.begin() + 257);
   Bytes wildEntry = d88image::Make2DImage().Build();
   wildEntry[0x20 + 4 * 5 + 3] = 0x7F;  // one table entry of 2 GiB
   wildEntry.resize(327680);            // and the size of a plain 2D image
@@ -641,6 +648,7 @@ TEST_F(D88LsTest, AFileThatIsNoD88ImageIsSaidInOneLine) {
       {"7z", with("7z\xBC\xAF\x27\x1C", 900, 0xC3),
        "it looks like a 7z archive"},
       {"LHA", lha, "it looks like an LHA archive"},
+      {"tar", tar, "it looks like a tar archive"},
       {"PNG", with("\x89PNG\r\n\x1A\n", 900, 0xEE), "it looks like a picture"},
       {"JPEG", with("\xFF\xD8\xFF\xE0", 900, 0xEE), "it looks like a picture"},
       {"GIF", with("GIF89a", 900, 0xEE), "it looks like a picture"},
@@ -648,6 +656,7 @@ TEST_F(D88LsTest, AFileThatIsNoD88ImageIsSaidInOneLine) {
       {"text", with("", 2000, 'x'), "it looks like text"},
       {"short text", with("hello\n", 6, 'x'), "it looks like text"},
       {"a D88 image named PK", namedLikeZip, ""},
+      {"a D88 image with a tar's magic in its table", tarMagicInTable, ""},
       {"a damaged D88 image of a plain image's size", wildEntry, ""},
       {"nothing recognised", Bytes(100, 0), ""},
   };
@@ -822,6 +831,8 @@ TEST_F(D88LsTest, ImagesInsideArchivesAreListed) {
   const Case cases[] = {
       {"x.zip", ARCHIVE_FORMAT_ZIP, ARCHIVE_FILTER_NONE, false},
       {"x.7z", ARCHIVE_FORMAT_7ZIP, ARCHIVE_FILTER_NONE, false},
+      {"x.tar", ARCHIVE_FORMAT_TAR_USTAR, ARCHIVE_FILTER_NONE, false},
+      {"x.gnu.tar", ARCHIVE_FORMAT_TAR_GNUTAR, ARCHIVE_FILTER_NONE, false},
       {"x.tar.gz", ARCHIVE_FORMAT_TAR_USTAR, ARCHIVE_FILTER_GZIP, false},
       {"a.d88.gz", ARCHIVE_FORMAT_RAW, ARCHIVE_FILTER_GZIP, true},
       {"x.lzh", ARCHIVE_FORMAT_LHA, ARCHIVE_FILTER_NONE, false},

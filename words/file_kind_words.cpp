@@ -18,6 +18,8 @@ std::string KindText(const Words& words, const FileKindFacts& kind) {
       return words.Tr("it looks like a 7z archive");
     case FileKind::kLha:
       return words.Tr("it looks like an LHA archive");
+    case FileKind::kTar:
+      return words.Tr("it looks like a tar archive");
     case FileKind::kPng:
     case FileKind::kJpeg:
     case FileKind::kGif:

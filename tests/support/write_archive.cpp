@@ -13,6 +13,7 @@ const std::vector<ArchiveKind>& ArchiveKinds() {
   static const std::vector<ArchiveKind> kinds = {
       {".zip", ARCHIVE_FORMAT_ZIP, ARCHIVE_FILTER_NONE, false},
       {".7z", ARCHIVE_FORMAT_7ZIP, ARCHIVE_FILTER_NONE, false},
+      {".tar", ARCHIVE_FORMAT_TAR_USTAR, ARCHIVE_FILTER_NONE, false},
       {".tar.gz", ARCHIVE_FORMAT_TAR_USTAR, ARCHIVE_FILTER_GZIP, false},
       {".gz", ARCHIVE_FORMAT_RAW, ARCHIVE_FILTER_GZIP, true},
       {".lzh", ARCHIVE_FORMAT_LHA, ARCHIVE_FILTER_NONE, false},

@@ -16,13 +16,13 @@ namespace d88test {
 
 // The archive kinds the tests write, and their libarchive codes.
 struct ArchiveKind {
-  const char* suffix;  // ".zip", ".7z", ".tar.gz", ".gz", ".lzh"
+  const char* suffix;  // ".zip", ".7z", ".tar", ".tar.gz", ".gz", ".lzh"
   int format;
   int filter;
   bool one;  // holds one file only, without a name of its own (gzip)
 };
 
-// zip, 7z, tar.gz, a gzip-compressed file and LHA.
+// zip, 7z, tar, tar.gz, a gzip-compressed file and LHA.
 const std::vector<ArchiveKind>& ArchiveKinds();
 
 // Writes `files` (name, bytes) as an archive in libarchive's `format` with

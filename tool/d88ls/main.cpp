@@ -319,7 +319,8 @@ int main(int argc, char* argv[]) {
 #ifdef D88LS_ARCHIVES
   static D88Reader probe;
   for (const char* path : paths) {
-    uint8_t head[8] = {};
+    // A tar archive's magic is in its first 512-byte header.
+    uint8_t head[512] = {};
     size_t got = 0;
     // Only a regular file is read: a named pipe would wait for a writer.
     // The reader's open refuses anything else at once.
