@@ -374,8 +374,23 @@ TEST(ZipDirectoryTest, DamagedArchivesAreRefusedAndNameNothingOutside) {
        ZipProblem::kDirectoryDamaged,
        {},
        true},
+      {"zip64: the record's size counting its first 12 bytes too",
+       [](Bytes& zip) { Put64(zip, Find(zip, kZip64End) + 4, 56); },
+       ZipProblem::kNone, ZipEntryProblem::kNone, true},
       {"zip64: the record running into its locator",
-       [](Bytes& zip) { Put64(zip, Find(zip, kZip64End) + 4, 45); },
+       [](Bytes& zip) { Put64(zip, Find(zip, kZip64End) + 4, 57); },
+       ZipProblem::kDirectoryDamaged,
+       {},
+       true},
+      {"zip64: the record's fixed fields overlapping its locator",
+       [](Bytes& zip) {
+         // A record 48 bytes before the locator, pointed at: its size
+         // fits there, its fields do not.
+         const size_t locatorAt = Find(zip, kZip64Locator);
+         Put32(zip, locatorAt - 48, kZip64End);
+         Put64(zip, locatorAt - 48 + 4, 44);
+         Put64(zip, locatorAt + 8, locatorAt - 48);
+       },
        ZipProblem::kDirectoryDamaged,
        {},
        true},

@@ -112,12 +112,14 @@ DirectoryPlace FindDirectory(const uint8_t* bytes, size_t size) {
       place.problem = ZipProblem::kDirectoryOutside;
       return place;
     }
-    // The record's size (after its first 12 bytes) must hold its fields,
-    // and the record end before its locator.
+    // The record's fixed fields lie before its locator, and its size field
+    // holds them. The size counts the bytes after its first 12, but some
+    // writers count those too: any size from the fields' to the room up to
+    // the locator is taken, as a larger one fits neither way.
     const uint8_t* record = bytes + recordAt;
     const uint64_t recordSize = Le64(record + 4);
-    if (recordSize < kZip64EndSize - 12 || recordSize > locatorAt ||
-        !Inside(recordAt, 12 + recordSize, locatorAt)) {
+    if (!Inside(recordAt, kZip64EndSize, locatorAt) ||
+        recordSize < kZip64EndSize - 12 || recordSize > locatorAt - recordAt) {
       place.problem = ZipProblem::kDirectoryDamaged;
       return place;
     }
