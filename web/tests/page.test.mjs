@@ -689,14 +689,23 @@ test('archives to unpack first, and files that hold no image, are said in one li
       assert.equal(run.stderr.toString(), `d88ls: ${line}\n`);
     }
   }
-  // A gzipped tar is unpacked as one file, a tar and no image: the page
-  // says so, where d88ls reads the tar inside.
-  const tarred = writeScratch('games.tar.gz',
-    zlib.gzipSync(makeTar('game.d88', fs.readFileSync(makeSample('tarred.d88')))));
-  await cut(page, tarred);
-  assert.deepEqual(await page.$$eval('#messages p', (lines) => lines.map((each) => each.textContent)),
-    ['games.tar.gz: the archive holds no D88 disk image']);
-  assert.equal(spawnSync(path.join(native, 'd88ls'), ['games.tar.gz'], { cwd: scratch, env: english }).status, 0);
+  // A plain tar, and a gzipped tar or zip (unpacked as one file, itself an
+  // archive), are archives to unpack first; d88ls reads the images inside.
+  const tarred = fs.readFileSync(makeSample('tarred.d88'));
+  const inArchives = [
+    ['games.tar', makeTar('game.d88', tarred), 'it looks like a tar archive'],
+    ['games.tar.gz', zlib.gzipSync(makeTar('game.d88', tarred)), 'it looks like a tar archive'],
+    ['games.zip.gz', zlib.gzipSync(makeZip([{ name: 'game.d88', bytes: tarred }])), 'it looks like a zip archive'],
+  ];
+  for (const [name, bytes, looks] of inArchives) {
+    await cut(page, writeScratch(name, bytes));
+    assert.deepEqual(await page.$$eval('#messages p', (lines) => lines.map((each) => each.textContent)),
+      [`${name}: ${looks}; unpack it first, then open the D88 image inside`], name);
+    assert.equal(await page.$eval('#disk', (section) => section.hidden), true);
+    const run = spawnSync(path.join(native, 'd88ls'), [name], { cwd: scratch, env: english });
+    assert.equal(run.stderr.toString(), '', name);
+    assert.ok(run.stdout.toString().startsWith(`${name}:game.d88:\n`), name);
+  }
   assert.deepEqual(errors, []);
   await context.close();
 });

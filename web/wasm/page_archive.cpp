@@ -245,6 +245,13 @@ std::string UnpackedEntryJson(int32_t index, const std::vector<uint8_t>& bytes,
        ZipCrc32(bytes.data(), bytes.size()) != entry.zip.crc32)) {
     json.Key("line").String(
         SkippedLine(words, entry.name, ZipEntryProblem::kDataOutside));
+  } else if (const FileKindFacts kind = KindOf(bytes);
+             entry.gzip && IsArchive(kind.kind)) {
+    // A gzip-compressed archive (a .tar.gz, a .zip.gz) holds one more
+    // archive, which the page does not open in turn: it is to be unpacked
+    // first, as an LHA or 7z file is, and no "no image" said of a file
+    // whose images d88ls lists.
+    json.Key("line").String(NotImageLine(words, archiveName, kind));
   } else if (!PlausibleD88Header(bytes.data(), bytes.size(), bytes.size())) {
     // As d88ls and d88get take an archive's entries: only what has a D88
     // header is an image (a gzip-compressed file may hold anything).
