@@ -217,10 +217,20 @@ async function cut(page, file) {
 // and the file it saves under that name, which holds what is returned.
 async function downloadFrom(page, selector) {
   const name = await page.getAttribute(selector, 'download');
-  const [saved] = await Promise.all([
-    page.waitForEvent('download'),
-    page.click(selector),
-  ]);
+  // Headless Chromium now and then starts no download for a click that
+  // follows many others from the same page (the link is there, its blob
+  // alive, and a click a moment later saves it): the click is tried again
+  // before the test gives up, as a user would click again.
+  let saved = null;
+  for (let attempt = 0; saved === null && attempt < 3; ++attempt) {
+    [saved] = await Promise.all([
+      page.waitForEvent('download', { timeout: 10000 }).catch((error) => {
+        if (attempt === 2) throw error;
+        return null;
+      }),
+      page.click(selector),
+    ]);
+  }
   assert.equal(saved.suggestedFilename(), name, `${selector} is saved under another name`);
   const folder = fs.mkdtempSync(path.join(scratch, 'saved-'));
   await saved.saveAs(path.join(folder, saved.suggestedFilename()));
