@@ -85,11 +85,10 @@ struct Seen {
 // header), or with none.
 Seen Read(const std::string& path, bool filtered) {
   Seen seen;
-  const ArchiveEntryFilter mayBeImage = [&](const std::string& name,
-                                            const uint8_t* head,
-                                            size_t headSize, uint64_t largest) {
-    seen.asked.push_back({name, headSize, largest});
-    return PlausibleD88Header(head, headSize, largest);
+  const ArchiveEntryFilter mayBeImage = [&](const ArchiveEntry& entry,
+                                            uint64_t largest) {
+    seen.asked.push_back({entry.name, entry.data.size(), largest});
+    return PlausibleD88Header(entry.data.data(), entry.data.size(), largest);
   };
   seen.read = ReadArchive(
       path.c_str(),
