@@ -266,7 +266,7 @@ TEST(EntryPlaceTest, OnlyHashAndAPlaceFromOne) {
 // is passed over.
 TEST_F(ArchiveReaderTest, WhatIsPassedOverIsNotRead) {
   const std::string path = dir.File("damaged.zip");
-  const Bytes notes(64 * 1024, 'n');
+  const Bytes notes(size_t{64} * 1024, 'n');
   ASSERT_TRUE(WriteMembers(
       path, ARCHIVE_FORMAT_ZIP, ARCHIVE_FILTER_NONE,
       {{"notes.bin", notes, notes.size()}, {"a.d88", image, image.size()}},
