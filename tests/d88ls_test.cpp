@@ -808,8 +808,10 @@ TEST_F(D88LsTest, AnEntryWithoutANameIsListedByItsPlace) {
       ImageBuilder().SetName("B").AddTrack(0, MakeTrack(0, 0, 2)).Build();
   ASSERT_TRUE(d88image::WriteFile(dir.File("a.d88"), first));
   ASSERT_TRUE(d88image::WriteFile(dir.File("b.d88"), second));
-  const std::string a = Run({"d88ls", "a.d88"}).out;
-  const std::string b = Run({"d88ls", "b.d88"}).out;
+  std::string expected = "x.zip:#2:\n";
+  expected += Run({"d88ls", "a.d88"}).out;
+  expected += "\nx.zip:#3:\n";
+  expected += Run({"d88ls", "b.d88"}).out;
   ASSERT_TRUE(WriteArchive(dir.File("x.zip"), ARCHIVE_FORMAT_ZIP,
                            ARCHIVE_FILTER_NONE,
                            {{"readme.txt", Bytes(40, 'x')},
@@ -823,7 +825,7 @@ TEST_F(D88LsTest, AnEntryWithoutANameIsListedByItsPlace) {
     const ProcessResult result = Run({"d88ls", "x.zip"}, streams);
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.err, "");
-    EXPECT_EQ(result.out, "x.zip:#2:\n" + a + "\nx.zip:#3:\n" + b);
+    EXPECT_EQ(result.out, expected);
   }
 }
 
