@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <clocale>
+#include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "entry_name.h"
 #include "file_kind.h"
@@ -19,18 +21,25 @@ namespace {
 // thread's locale, and gives no name at all where that fails: in the C
 // locale, every name a zip marks as UTF-8 that is not ASCII. A name the
 // archive does not mark comes as its bytes. With the locale's character
-// set UTF-8 while libarchive reads the headers, every name arrives as the
-// bytes the page reads from the zip itself (the UTF-8 flag's names are
-// UTF-8 already), whatever locale the user runs the program in; the
-// program's own words, said between headers, keep the user's locale.
+// set UTF-8 while libarchive reads the headers, a name marked UTF-8 comes
+// as UTF-8 whatever locale the user runs the program in: the bytes the zip
+// holds, except that libarchive composes decomposed characters (NFD, as
+// macOS writes them) into single ones (NFC), where the page shows the
+// zip's own bytes. The program's own words, said between headers, keep the
+// user's locale.
 class Utf8Names {
  public:
   Utf8Names() {
 #ifndef _WIN32
-    if (utf8 == nullptr) {
+    if (!tried) {
+      tried = true;  // a system without one is not asked at every header
       locale_t base = duplocale(LC_GLOBAL_LOCALE);
-      utf8 =
-          base == nullptr ? nullptr : newlocale(LC_CTYPE_MASK, "C.UTF-8", base);
+      // The names a UTF-8 locale goes by: glibc's and musl's, Debian's
+      // older spelling, and one most systems that lack both have.
+      for (const char* name : {"C.UTF-8", "C.utf8", "en_US.UTF-8"}) {
+        if (base == nullptr || utf8 != nullptr) break;
+        utf8 = newlocale(LC_CTYPE_MASK, name, base);
+      }
       if (utf8 == nullptr && base != nullptr) freelocale(base);
     }
     previous = utf8 != nullptr ? uselocale(utf8) : nullptr;
@@ -47,6 +56,7 @@ class Utf8Names {
  private:
 #ifndef _WIN32
   // Made once, kept for the rest of the run.
+  static inline bool tried = false;
   static inline locale_t utf8 = nullptr;
   locale_t previous = nullptr;
 #endif
@@ -54,10 +64,11 @@ class Utf8Names {
 
 // What became of the current entry.
 enum class EntryRead {
-  kWhole,     // its bytes are in `data`
-  kTooLarge,  // larger than kMaxArchiveEntrySize: not read
-  kPassedBy,  // ruled out from its head
-  kFailed,    // the archive could not be read
+  kWhole,      // its bytes are in `data`
+  kTooLarge,   // larger than kMaxArchiveEntrySize: not read
+  kEncrypted,  // encrypted: not read
+  kPassedBy,   // ruled out from its head
+  kFailed,     // the archive could not be read
 };
 
 // Reads from the current entry into `data` from `data.size()` on, until
@@ -82,13 +93,16 @@ bool ReadUpTo(const LibArchiveCalls& lib, archive* in,
   return true;
 }
 
-// Reads the current entry, named `name` and described by `header`: its
-// head, then, unless `mayRead` rules it out or it is too large, the rest.
-// What is not read is skipped, which for most formats costs no unpacking.
+// Reads the current `entry`, described by `header`: its head, then,
+// unless `mayRead` rules it out or it is too large, the rest. What is not
+// read is skipped, which for most formats costs no unpacking; an encrypted
+// entry is never read (libarchive could not decrypt it without a
+// passphrase, and would fail the archive).
 EntryRead ReadEntryData(const LibArchiveCalls& lib, archive* in,
-                        archive_entry* header, const std::string& name,
+                        archive_entry* header,
                         const ArchiveEntryFilter& mayRead,
-                        std::vector<uint8_t>& data) {
+                        ArchiveEntry& entry) {
+  std::vector<uint8_t>& data = entry.data;
   data.clear();
   // The size the archive records, where it does (a zip written as a
   // stream, a gzip-compressed file: not before the data).
@@ -96,15 +110,19 @@ EntryRead ReadEntryData(const LibArchiveCalls& lib, archive* in,
   const la_int64_t recorded = sized ? lib.entrySize(header) : 0;
   const uint64_t size = recorded > 0 ? static_cast<uint64_t>(recorded) : 0;
   bool ended = false;
-  if (!ReadUpTo(lib, in, data, kFileKindHeadSize, ended)) {
+  if (!entry.encrypted && !ReadUpTo(lib, in, data, kFileKindHeadSize, ended)) {
     return EntryRead::kFailed;
   }
-  const uint64_t largest = ended   ? data.size()
-                           : sized ? std::max<uint64_t>(size, data.size())
-                                   : kMaxArchiveEntrySize;
+  // A recorded size below the head already read is wrong (an archive that
+  // records 0, or lies): it says nothing of how large the entry is.
+  const uint64_t largest = ended                         ? data.size()
+                           : sized && size > data.size() ? size
+                                                         : kMaxArchiveEntrySize;
   EntryRead result = EntryRead::kWhole;
-  if (mayRead && !mayRead(name, data.data(), data.size(), largest)) {
+  if (mayRead && !mayRead(entry, largest)) {
     result = EntryRead::kPassedBy;
+  } else if (entry.encrypted) {
+    result = EntryRead::kEncrypted;
   } else {
     // The rest, unless the archive records more than the limit. Past the
     // limit all the same (the archive said less, or nothing), it is too
@@ -121,7 +139,9 @@ EntryRead ReadEntryData(const LibArchiveCalls& lib, archive* in,
     return result;
   }
   data.clear();
-  return lib.dataSkip(in) == ARCHIVE_OK ? result : EntryRead::kFailed;
+  const int skipped = lib.dataSkip(in);
+  return skipped == ARCHIVE_OK || skipped == ARCHIVE_WARN ? result
+                                                          : EntryRead::kFailed;
 }
 
 // Visits the entries of `in`, which reads the archive at `path` (named so
@@ -133,6 +153,7 @@ bool VisitEntries(const LibArchiveCalls& lib, archive* in, bool opened,
   bool ok = opened;
   ArchiveEntry entry;
   archive_entry* header = nullptr;
+  uint32_t place = 0;
   while (ok) {
     int status = ARCHIVE_OK;
     const char* name = nullptr;
@@ -150,14 +171,23 @@ bool VisitEntries(const LibArchiveCalls& lib, archive* in, bool opened,
       ok = false;
       break;
     }
+    ++place;
     if (lib.entryFiletype(header) != AE_IFREG) {
       continue;
     }
-    entry.name = lib.format(in) == ARCHIVE_FORMAT_RAW || name == nullptr
-                     ? GzipEntryName(path)
-                     : name;
-    const EntryRead read =
-        ReadEntryData(lib, in, header, entry.name, mayRead, entry.data);
+    entry.place = place;
+    entry.nameless = false;
+    if (lib.format(in) == ARCHIVE_FORMAT_RAW) {
+      entry.name = GzipEntryName(path);
+    } else if (name != nullptr) {
+      entry.name = name;
+    } else {
+      // Named after the archive, several such entries would be one name.
+      entry.name = EntryPlaceName(place);
+      entry.nameless = true;
+    }
+    entry.encrypted = lib.entryIsEncrypted(header) != 0;
+    const EntryRead read = ReadEntryData(lib, in, header, mayRead, entry);
     if (read == EntryRead::kFailed) {
       ok = false;
       break;
@@ -212,6 +242,22 @@ bool ReadArchiveMemory(const uint8_t* data, size_t size, const char* path,
   }
   const bool opened = lib->openMemory(in, data, size) == ARCHIVE_OK;
   return VisitEntries(*lib, in, opened, path, visit, mayRead, error);
+}
+
+std::string EntryPlaceName(uint32_t place) {
+  return "#" + std::to_string(place);
+}
+
+uint32_t EntryPlaceOf(const std::string& name) {
+  if (name.size() < 2 || name.size() > 11 || name[0] != '#' || name[1] == '0') {
+    return 0;
+  }
+  uint64_t place = 0;
+  for (size_t i = 1; i < name.size(); ++i) {
+    if (name[i] < '0' || name[i] > '9') return 0;
+    place = place * 10 + static_cast<uint64_t>(name[i] - '0');
+  }
+  return place <= UINT32_MAX ? static_cast<uint32_t>(place) : 0;
 }
 
 std::string ShownEntryName(const std::string& name) {

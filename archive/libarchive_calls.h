@@ -29,6 +29,7 @@ struct LibArchiveCalls {
   decltype(&archive_entry_pathname) entryPathname;
   decltype(&archive_entry_size_is_set) entrySizeIsSet;
   decltype(&archive_entry_size) entrySize;
+  decltype(&archive_entry_is_encrypted) entryIsEncrypted;
 };
 
 // The table; null, with `error` set, when libarchive cannot be loaded.

@@ -20,6 +20,7 @@ const LibArchiveCalls* GetLibArchive(std::string& /*error*/) {
       archive_entry_pathname,
       archive_entry_size_is_set,
       archive_entry_size,
+      archive_entry_is_encrypted,
   };
   return &calls;
 }

@@ -6,11 +6,12 @@
 
 #ifdef D88_READS_ARCHIVES
 #include "archive_reader.h"
-#include "entry_name.h"
 #endif
+#include "entry_name.h"
 #include "file_kind_words.h"
 #include "read_file.h"
 #include "text_format.h"
+#include "translator.h"
 
 namespace d88 {
 
@@ -40,69 +41,103 @@ std::string JoinNames(const std::string& file,
   return joined;
 }
 
+// How an entry answers to the name the user gave.
+enum class Match {
+  kNone,
+  // By a form of it: as d88ls shows it (in a UTF-8 terminal or another
+  // one, or on the page), or by its place, "#N".
+  kShown,
+  // By its name as the archive stores it.
+  kRaw,
+};
+
+// An entry the user named, as it was found.
+struct NamedEntry {
+  bool seen = false;
+  bool tooLarge = false;
+  bool encrypted = false;
+  FileKindFacts kind;
+  std::vector<uint8_t> data;  // when it is a D88 image
+  std::string shown;
+};
+
+// Keeps in `named` the first entry met, unless a later one of the same
+// name is a D88 image and the first is not.
+void Remember(NamedEntry& named, const ArchiveEntry& entry, bool tooLarge) {
+  const FileKindFacts kind =
+      tooLarge || entry.encrypted ? FileKindFacts() : KindOf(entry.data);
+  if (named.seen &&
+      (named.kind.kind == FileKind::kD88 || kind.kind != FileKind::kD88)) {
+    return;
+  }
+  named.seen = true;
+  named.tooLarge = tooLarge;
+  named.encrypted = entry.encrypted;
+  named.kind = kind;
+  named.data =
+      kind.kind == FileKind::kD88 ? entry.data : std::vector<uint8_t>();
+  named.shown = ShownEntryName(entry.name);
+}
+
 bool UnpackArchive(const Words& words, ImageInput& input,
                    std::string& message) {
   const std::string& wanted = input.entry;
-  // The D88 images inside, by their shown names; the chosen one's bytes.
+  const uint32_t wantedPlace = EntryPlaceOf(wanted);
+  // The D88 images inside, by their shown names; the one taken when none
+  // is named, and its name.
   std::vector<std::string> images;
   std::vector<uint8_t> chosen;
   std::string chosenName;
-  bool found = false;
-  // The entry named, when it is there but gives no image.
-  bool wantedTooLarge = false;
-  bool wantedNotD88 = false;
-  FileKindFacts wantedKind;
+  // The entry named: the first whose stored name is the one given, which
+  // wins over any other; else the first named by a form of its name, of
+  // which there must be one alone (`shownPlaces`), else the name is
+  // ambiguous.
+  NamedEntry raw;
+  NamedEntry shown;
+  std::vector<std::string> shownPlaces;
   std::string error;
-  // Whether the entry named `name` is the one the user named: by its name
-  // as d88ls shows it (in a UTF-8 terminal or another one, or on the
-  // page), or as the archive stores it.
-  const auto isNamed = [&](const std::string& name) {
-    return !wanted.empty() &&
-           (name == wanted || ShownEntryName(name) == wanted ||
-            EntryNameText(name, true) == wanted ||
-            EntryNameText(name, false) == wanted);
+  const auto matchOf = [&](const ArchiveEntry& entry) {
+    if (wanted.empty()) return Match::kNone;
+    // A nameless entry's "#N" is no stored name.
+    if (!entry.nameless && entry.name == wanted) return Match::kRaw;
+    if (wantedPlace != 0 && entry.place == wantedPlace) return Match::kShown;
+    if (!entry.nameless && (ShownEntryName(entry.name) == wanted ||
+                            EntryNameText(entry.name, true) == wanted ||
+                            EntryNameText(entry.name, false) == wanted)) {
+      return Match::kShown;
+    }
+    return Match::kNone;
   };
   const bool read = ReadArchiveMemory(
       input.bytes.data(), input.bytes.size(), input.file.c_str(),
       [&](const ArchiveEntry& entry, bool tooLarge) {
-        const std::string shown = ShownEntryName(entry.name);
-        const bool named = isNamed(entry.name);
-        if (tooLarge) {
-          wantedTooLarge = wantedTooLarge || (named && !found);
-          return;
+        const Match match = matchOf(entry);
+        if (match == Match::kRaw) {
+          Remember(raw, entry, tooLarge);
+        } else if (match == Match::kShown) {
+          shownPlaces.push_back(EntryPlaceName(entry.place));
+          if (shownPlaces.size() == 1) Remember(shown, entry, tooLarge);
         }
+        if (tooLarge || entry.encrypted) return;
         // As d88ls lists them: what has a D88 header. An archive also
         // holds read-me files and pictures.
-        const bool image = PlausibleD88Header(
-            entry.data.data(), entry.data.size(), entry.data.size());
-        if (image) images.push_back(shown);
-        if (found) return;
-        if (named) {
-          // Named, an entry is taken as a file given alone would be: a
-          // damaged image is still read, unless it looks like another
-          // kind of file.
-          const FileKindFacts kind = KindOf(entry.data);
-          if (kind.kind == FileKind::kD88) {
-            chosen = entry.data;
-            chosenName = shown;
-            found = true;
-          } else if (!wantedNotD88) {
-            wantedNotD88 = true;
-            wantedKind = kind;
-          }
+        if (!PlausibleD88Header(entry.data.data(), entry.data.size(),
+                                entry.data.size())) {
           return;
         }
-        if (wanted.empty() && image && images.size() == 1) {
+        images.push_back(ShownEntryName(entry.name));
+        if (wanted.empty() && images.size() == 1) {
           chosen = entry.data;
-          chosenName = shown;
+          chosenName = images.back();
         }
       },
       error,
-      // Only the entry named, whatever it holds, and what may be an image
-      // (the test above, on the head) are unpacked.
-      [&](const std::string& name, const uint8_t* head, size_t headSize,
-          uint64_t largest) {
-        return isNamed(name) || PlausibleD88Header(head, headSize, largest);
+      // Only the entries named, whatever they hold, and what may be an
+      // image (the test above, on the head) are unpacked.
+      [&](const ArchiveEntry& entry, uint64_t largest) {
+        return matchOf(entry) != Match::kNone ||
+               PlausibleD88Header(entry.data.data(), entry.data.size(),
+                                  largest);
       });
   input.archiveImages = static_cast<int32_t>(images.size());
   const char* file = input.file.c_str();
@@ -111,25 +146,47 @@ bool UnpackArchive(const Words& words, ImageInput& input,
         Format(words.Tr("cannot read the archive %s: %s"), file, error.c_str());
     return false;
   }
-  if (!wanted.empty() && !found) {
+  if (!wanted.empty()) {
     const std::string name = input.file + ":" + ShownEntryName(wanted);
-    if (wantedTooLarge) {
-      message = Format(words.Tr("%s: too large for a disk image; not read"),
-                       name.c_str());
-    } else if (wantedNotD88) {
-      message = NotD88Text(words, name, wantedKind);
-    } else if (images.empty()) {
-      message = Format(words.Tr("%s holds no entry %s, and no D88 disk image"),
-                       file, ShownEntryName(wanted).c_str());
-    } else {
-      message = Format(words.Tr("%s holds no entry %s; its D88 disk images "
+    if (!raw.seen && shownPlaces.size() > 1) {
+      // TRANSLATORS: the archive's name, the entry's name as the user gave
+      // it, and the entries it names, each as ARCHIVE:#N.
+      message = Format(words.Tr("%s: %s names several entries; name one by "
+                                "its place in the archive, one of %s"),
+                       file, ShownEntryName(wanted).c_str(),
+                       JoinNames(input.file, shownPlaces).c_str());
+      return false;
+    }
+    const NamedEntry& named = raw.seen ? raw : shown;
+    if (!named.seen) {
+      message =
+          images.empty()
+              ? Format(words.Tr("%s holds no entry %s, and no D88 disk image"),
+                       file, ShownEntryName(wanted).c_str())
+              : Format(words.Tr("%s holds no entry %s; its D88 disk images "
                                 "are %s"),
                        file, ShownEntryName(wanted).c_str(),
                        JoinNames(input.file, images).c_str());
+      return false;
     }
-    return false;
-  }
-  if (wanted.empty() && images.size() != 1) {
+    if (named.tooLarge) {
+      message = Format(words.Tr("%s: too large for a disk image; not read"),
+                       name.c_str());
+      return false;
+    }
+    if (named.encrypted) {
+      message = Format(words.Tr("%s: encrypted; not read"), name.c_str());
+      return false;
+    }
+    // Named, an entry is taken as a file given alone would be: a damaged
+    // image is still read, unless it looks like another kind of file.
+    if (named.kind.kind != FileKind::kD88) {
+      message = NotD88Text(words, name, named.kind);
+      return false;
+    }
+    chosen = named.data;
+    chosenName = named.shown;
+  } else if (images.size() != 1) {
     message =
         images.empty()
             ? Format(words.Tr("%s: the archive holds no D88 disk image"), file)
@@ -164,23 +221,26 @@ bool ReadImageFile(const Words& words, const char* argument, ImageInput& input,
       ReadRegularFile(argument, kAnyLength, input.bytes, size, &input.identity);
   input.file = whole;
   // ARCHIVE:ENTRY, when the whole is no file: the first ':' before which
-  // the start is a file that can be read. (An archive's own path may hold
-  // a ':', as a Windows drive's does.) A start that is a folder or cannot
-  // be read is no archive: the argument's own error is said, so that
-  // "backup:2024/x.d88" with a folder "backup" is said to be missing, not
-  // "backup" to be a folder.
+  // the start is a file. (An archive's own path may hold a ':', as a
+  // Windows drive's does.) A start that is missing or a folder is no
+  // archive: the argument's own error is said, so that "backup:2024/x.d88"
+  // with a folder "backup" is said to be missing, not "backup" to be a
+  // folder. A start that is there but cannot be read (no permission, a
+  // pipe) is what the user meant: its own error is said.
   if (error == ENOENT || error == ENOTDIR) {
     for (size_t colon = whole.find(':'); colon != std::string::npos;
          colon = whole.find(':', colon + 1)) {
       if (colon == 0 || colon + 1 == whole.size()) continue;
       const std::string start = whole.substr(0, colon);
-      if (ReadRegularFile(start.c_str(), kAnyLength, input.bytes, size,
-                          &input.identity) != 0) {
+      const int startError = ReadRegularFile(
+          start.c_str(), kAnyLength, input.bytes, size, &input.identity);
+      if (startError == ENOENT || startError == ENOTDIR ||
+          startError == EISDIR) {
         continue;
       }
-      error = 0;
+      error = startError;
       input.file = start;
-      input.entry = whole.substr(colon + 1);
+      if (error == 0) input.entry = whole.substr(colon + 1);
       break;
     }
   }
@@ -198,7 +258,7 @@ bool UnpackImage(const Words& words, ImageInput& input, std::string& message) {
   const char* file = input.file.c_str();
   if (!input.entry.empty() && !IsArchive(input.kind.kind)) {
     message = Format(words.Tr("%s is no archive: it holds no entry %s"), file,
-                     input.entry.c_str());
+                     EntryNameText(input.entry, OutputIsUtf8()).c_str());
     return false;
   }
   if (input.kind.kind == FileKind::kD88) {

@@ -16,6 +16,7 @@
 #include "d88_image_writer.h"
 #include "file_kind.h"
 #include "scratch_dir.h"
+#include "write_archive.h"
 
 namespace d88 {
 namespace {
@@ -33,11 +34,15 @@ struct Member {
   uint64_t size;
 };
 
+// `options` are libarchive's writer options ("zip:compression=store").
 bool WriteMembers(const std::string& path, int format, int filter,
-                  const std::vector<Member>& members) {
+                  const std::vector<Member>& members,
+                  const char* options = nullptr) {
   archive* out = archive_write_new();
   bool ok = archive_write_set_format(out, format) == ARCHIVE_OK &&
             archive_write_add_filter(out, filter) == ARCHIVE_OK &&
+            (options == nullptr ||
+             archive_write_set_options(out, options) == ARCHIVE_OK) &&
             archive_write_open_filename(out, path.c_str()) == ARCHIVE_OK;
   const Bytes zeros(kMiB, 0);
   for (const Member& member : members) {
@@ -71,6 +76,9 @@ struct Asked {
 };
 struct Visited {
   std::string name;
+  uint32_t place;
+  bool nameless;
+  bool encrypted;
   bool tooLarge;
   Bytes data;
 };
@@ -85,16 +93,16 @@ struct Seen {
 // header), or with none.
 Seen Read(const std::string& path, bool filtered) {
   Seen seen;
-  const ArchiveEntryFilter mayBeImage = [&](const std::string& name,
-                                            const uint8_t* head,
-                                            size_t headSize, uint64_t largest) {
-    seen.asked.push_back({name, headSize, largest});
-    return PlausibleD88Header(head, headSize, largest);
+  const ArchiveEntryFilter mayBeImage = [&](const ArchiveEntry& entry,
+                                            uint64_t largest) {
+    seen.asked.push_back({entry.name, entry.data.size(), largest});
+    return PlausibleD88Header(entry.data.data(), entry.data.size(), largest);
   };
   seen.read = ReadArchive(
       path.c_str(),
       [&](const ArchiveEntry& entry, bool tooLarge) {
-        seen.visited.push_back({entry.name, tooLarge, entry.data});
+        seen.visited.push_back({entry.name, entry.place, entry.nameless,
+                                entry.encrypted, tooLarge, entry.data});
       },
       seen.error, filtered ? mayBeImage : ArchiveEntryFilter());
   return seen;
@@ -186,6 +194,145 @@ TEST_F(ArchiveReaderTest, AMemberPastTheLimitIsNotRead) {
       ASSERT_EQ(seen.asked.size(), 3u);
       EXPECT_EQ(seen.asked[0].largest, kMaxArchiveEntrySize + 1);
     }
+  }
+}
+
+// Whether every local and central header of the zip at `path` has `bit`
+// of its general purpose flags set.
+bool EveryZipHeaderHas(const std::string& path, uint8_t bitOfSecondByte) {
+  const Bytes zip = d88image::ReadFile(path);
+  int headers = 0;
+  for (size_t at = 0; at + 10 <= zip.size(); ++at) {
+    if (zip[at] != 'P' || zip[at + 1] != 'K') continue;
+    // The flags' second byte: at 7 in a local header, at 9 in a central.
+    const size_t flags = zip[at + 2] == 3 && zip[at + 3] == 4   ? at + 7
+                         : zip[at + 2] == 1 && zip[at + 3] == 2 ? at + 9
+                                                                : 0;
+    if (flags == 0) continue;
+    ++headers;
+    if ((zip[flags] & bitOfSecondByte) == 0) return false;
+  }
+  return headers > 0;
+}
+
+// A zip that marks its names as UTF-8 when they are Shift-JIS, as some
+// Japanese tools write them: libarchive gives no name for them. Each is
+// named by its place, never by the archive's name, so that they stay two
+// entries the user can tell apart; an ASCII name beside them is read.
+TEST_F(ArchiveReaderTest, AnEntryWithoutANameIsNamedByItsPlace) {
+  const std::string path = dir.File("sj.zip");
+  ASSERT_TRUE(d88test::WriteArchive(path, ARCHIVE_FORMAT_ZIP,
+                                    ARCHIVE_FILTER_NONE,
+                                    {{"readme.txt", Bytes(40, 'x')},
+                                     {"\x83\x51.d88", image},
+                                     {"\x83\x80.d88", image}}));
+  ASSERT_TRUE(d88test::SetZipFlagBits(path, 0x0800, {0, 1, 2}));
+  ASSERT_TRUE(EveryZipHeaderHas(path, 0x08));
+  for (const bool filtered : {false, true}) {
+    SCOPED_TRACE(filtered ? "filtered" : "not filtered");
+    const Seen seen = Read(path, filtered);
+    EXPECT_TRUE(seen.read) << seen.error;
+    std::vector<std::string> names;
+    for (const Visited& entry : seen.visited) {
+      names.push_back(entry.name);
+      EXPECT_EQ(entry.nameless, entry.name[0] == '#');
+      EXPECT_EQ(EntryPlaceName(entry.place),
+                entry.nameless ? entry.name : "#1");
+    }
+    const std::vector<std::string> expected =
+        filtered ? std::vector<std::string>{"#2", "#3"}
+                 : std::vector<std::string>{"readme.txt", "#2", "#3"};
+    EXPECT_EQ(names, expected);
+  }
+}
+
+TEST(EntryPlaceTest, OnlyHashAndAPlaceFromOne) {
+  EXPECT_EQ(EntryPlaceName(7), "#7");
+  const struct {
+    const char* name;
+    uint32_t place;
+  } cases[] = {{"#1", 1},  {"#12", 12}, {"#4294967295", 4294967295u},
+               {"#0", 0},  {"#01", 0},  {"#4294967296", 0},
+               {"#", 0},   {"1", 0},    {"#1a", 0},
+               {"#-1", 0}, {"", 0},     {"#99999999999", 0}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(EntryPlaceOf(c.name), c.place) << c.name;
+  }
+}
+
+// A member the filter rules out is skipped, not read through: a stored
+// member whose bytes past its head are damaged (its CRC no longer
+// matches) fails the archive when it is read, and costs nothing when it
+// is passed over.
+TEST_F(ArchiveReaderTest, WhatIsPassedOverIsNotRead) {
+  const std::string path = dir.File("damaged.zip");
+  const Bytes notes(size_t{64} * 1024, 'n');
+  ASSERT_TRUE(WriteMembers(
+      path, ARCHIVE_FORMAT_ZIP, ARCHIVE_FILTER_NONE,
+      {{"notes.bin", notes, notes.size()}, {"a.d88", image, image.size()}},
+      "zip:compression=store"));
+  Bytes zip = d88image::ReadFile(path);
+  const auto stored =
+      std::search(zip.begin(), zip.end(), notes.begin(), notes.begin() + 256);
+  ASSERT_NE(stored, zip.end());
+  stored[2 * kFileKindHeadSize] ^= 0xFF;
+  ASSERT_TRUE(d88image::WriteFile(path, zip));
+
+  const Seen whole = Read(path, false);
+  EXPECT_FALSE(whole.read);
+  EXPECT_NE(whole.error.find("CRC"), std::string::npos) << whole.error;
+
+  const Seen passed = Read(path, true);
+  EXPECT_TRUE(passed.read) << passed.error;
+  ASSERT_EQ(passed.visited.size(), 1u);
+  EXPECT_EQ(passed.visited[0].name, "a.d88");
+  EXPECT_EQ(passed.visited[0].data, image);
+}
+
+// An encrypted member is never read (there is no passphrase to read it
+// with): the filter is asked about it without a head, and the image beside
+// it is read all the same.
+TEST_F(ArchiveReaderTest, AnEncryptedMemberIsNotRead) {
+  const std::string path = dir.File("secret.zip");
+  ASSERT_TRUE(d88test::WriteArchive(path, ARCHIVE_FORMAT_ZIP,
+                                    ARCHIVE_FILTER_NONE,
+                                    {{"secret.d88", image}, {"a.d88", image}}));
+  ASSERT_TRUE(d88test::SetZipFlagBits(path, 0x0001, {0}));
+  for (const bool filtered : {false, true}) {
+    SCOPED_TRACE(filtered ? "filtered" : "not filtered");
+    const Seen seen = Read(path, filtered);
+    EXPECT_TRUE(seen.read) << seen.error;
+    if (filtered) {
+      ASSERT_EQ(seen.asked.size(), 2u);
+      EXPECT_EQ(seen.asked[0].headSize, 0u);
+    }
+    ASSERT_EQ(seen.visited.size(), filtered ? 1u : 2u);
+    if (!filtered) {
+      EXPECT_EQ(seen.visited[0].name, "secret.d88");
+      EXPECT_TRUE(seen.visited[0].encrypted);
+      EXPECT_TRUE(seen.visited[0].data.empty());
+    }
+    EXPECT_EQ(seen.visited.back().name, "a.d88");
+    EXPECT_FALSE(seen.visited.back().encrypted);
+    EXPECT_EQ(seen.visited.back().data, image);
+  }
+}
+
+// A recorded size below the head already read (0, or a careless
+// archiver's figure) says nothing of the entry: the filter is told the
+// most that would be read, and the image is read whole.
+TEST_F(ArchiveReaderTest, ARecordedSizeBelowTheHeadIsNotBelieved) {
+  for (const uint32_t recorded : {0u, 100u}) {
+    SCOPED_TRACE(recorded);
+    const std::string path = dir.File("small.lzh");
+    ASSERT_TRUE(
+        d88test::WriteLhaRecordingSize(path, {{"a.d88", image}}, recorded));
+    const Seen seen = Read(path, true);
+    EXPECT_TRUE(seen.read) << seen.error;
+    ASSERT_EQ(seen.asked.size(), 1u);
+    EXPECT_EQ(seen.asked[0].largest, kMaxArchiveEntrySize);
+    ASSERT_EQ(seen.visited.size(), 1u);
+    EXPECT_EQ(seen.visited[0].data, image);
   }
 }
 

@@ -576,6 +576,9 @@ TEST_F(D88GetTest, ErrorsAreOneLineAndWriteNothing) {
        "a D88 header; it holds no D88 disk image\n"},
       {{"a.d88:FIRST.BIN"},
        "d88get: a.d88 is no archive: it holds no entry FIRST.BIN\n"},
+      // The entry is the user's words, shown as safely as an archive's.
+      {{"a.d88:b\x1B[2J"},
+       "d88get: a.d88 is no archive: it holds no entry b\\x1B[2J\n"},
       {{"blank.d88"},
        "d88get: image 0 of blank.d88 holds no file system d88get reads\n"},
       {{"a.d88", "NONE"}, "d88get: image 0 of a.d88 holds no file NONE\n"},
@@ -589,6 +592,10 @@ TEST_F(D88GetTest, ErrorsAreOneLineAndWriteNothing) {
        "d88get: cannot open folder.d88:2024/x.d88: No such file or "
        "directory\n"},
       {{"pipe.d88"},
+       "d88get: cannot open pipe.d88: cannot seek in it (a pipe is not an "
+       "image file)\n"},
+      // A start that is there but cannot be read is said to be so.
+      {{"pipe.d88:a.d88"},
        "d88get: cannot open pipe.d88: cannot seek in it (a pipe is not an "
        "image file)\n"},
       {{"--image", "1", "a.d88"},
@@ -758,6 +765,75 @@ TEST_F(D88GetTest, FilesComeOutOfAnImageInsideAnArchive) {
         Run({std::string("sj.zip:") + entry, "TWO.BIN"});
     EXPECT_EQ(byName.exitCode, 0) << byName.err;
     EXPECT_EQ(Read("TWO.BIN"), two);
+  }
+}
+
+// Which entry ARCHIVE:ENTRY names, where names meet: the entry whose stored
+// name is the one given wins over one that only shows so; two that only
+// show so are refused, with the names that tell them apart (their places,
+// #N); an entry whose name libarchive cannot read (Shift-JIS in a zip that
+// says UTF-8) is named by its place; an encrypted entry is said to be so.
+TEST_F(D88GetTest, AnArchiveEntryIsNamedByOneNameAlone) {
+  FsImage first(FsKind::kHuBasic);
+  ASSERT_GE(first.AddFile(MakeFsFile("ONE.BIN", FileBytes(30, 24))), 0);
+  FsImage second(FsKind::kFat12);
+  ASSERT_GE(second.AddFile(MakeFsFile("TWO.BIN", FileBytes(20, 25))), 0);
+  const std::vector<std::pair<std::string, Bytes>> twoImages = {
+      {"b\x1B.d88", first.Build()}, {"b\\x1B.d88", second.Build()}};
+  // The first shows as the second is stored. (A tar: libarchive reads a
+  // backslash in a zip's name as '/'.)
+  ASSERT_TRUE(d88test::WriteArchive(dir.File("escaped.tar.gz"),
+                                    ARCHIVE_FORMAT_TAR_USTAR,
+                                    ARCHIVE_FILTER_GZIP, twoImages));
+  ASSERT_TRUE(d88test::WriteArchive(
+      dir.File("same.zip"), ARCHIVE_FORMAT_ZIP, ARCHIVE_FILTER_NONE,
+      {{"b\x1B.d88", first.Build()}, {"b\x1B.d88", second.Build()}}));
+  const std::string nameless = dir.File("nameless.zip");
+  ASSERT_TRUE(d88test::WriteArchive(
+      nameless, ARCHIVE_FORMAT_ZIP, ARCHIVE_FILTER_NONE,
+      {{"\x83\x51.d88", first.Build()}, {"\x83\x80.d88", second.Build()}}));
+  ASSERT_TRUE(d88test::SetZipFlagBits(nameless, 0x0800, {0, 1}));
+  const std::string secret = dir.File("secret.zip");
+  ASSERT_TRUE(d88test::WriteArchive(
+      secret, ARCHIVE_FORMAT_ZIP, ARCHIVE_FILTER_NONE,
+      {{"secret.d88", first.Build()}, {"b.d88", second.Build()}}));
+  ASSERT_TRUE(d88test::SetZipFlagBits(secret, 0x0001, {0}));
+  struct Case {
+    std::string image;
+    const char* file;  // got from it; "" for a refusal
+    std::string err;
+  };
+  const Case cases[] = {
+      {"escaped.tar.gz:b\\x1B.d88", "TWO.BIN", ""},
+      {"escaped.tar.gz:b\x1B.d88", "ONE.BIN", ""},
+      {"escaped.tar.gz:#1", "ONE.BIN", ""},
+      {"same.zip:b\\x1B.d88", "",
+       "d88get: same.zip: b\\x1B.d88 names several entries; name one by its "
+       "place in the archive, one of same.zip:#1, same.zip:#2\n"},
+      {"same.zip:#2", "TWO.BIN", ""},
+      {"nameless.zip", "",
+       "d88get: nameless.zip holds several D88 disk images: name one as "
+       "d88ls lists it, one of nameless.zip:#1, nameless.zip:#2\n"},
+      {"nameless.zip:#2", "TWO.BIN", ""},
+      {"nameless.zip:#3", "",
+       "d88get: nameless.zip holds no entry #3; its D88 disk images are "
+       "nameless.zip:#1, nameless.zip:#2\n"},
+      {"secret.zip", "TWO.BIN", ""},
+      {"secret.zip:secret.d88", "",
+       "d88get: secret.zip:secret.d88: encrypted; not read\n"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.image);
+    const std::string file = test.file;
+    const ProcessResult result = Run(
+        file.empty() ? std::vector<std::string>{test.image}
+                     : std::vector<std::string>{"-d", "out", test.image, file});
+    EXPECT_EQ(result.err, test.err);
+    EXPECT_EQ(result.exitCode, file.empty() ? 1 : 0);
+    if (!file.empty()) {
+      EXPECT_EQ(Tree("out"), std::vector<std::string>{file});
+      fs::remove_all(dir.Path() / "out");
+    }
   }
 }
 #endif

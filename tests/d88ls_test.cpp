@@ -807,6 +807,37 @@ TEST_F(D88LsTest, AnArchiveEntrysNameIsShownSafely) {
   }
 }
 
+// A zip that marks Shift-JIS names as UTF-8 (as some Japanese tools do)
+// holds names libarchive cannot read: each such image is listed under its
+// place in the archive, #N, which d88get takes back; never under the
+// archive's own name, which would make them one.
+TEST_F(D88LsTest, AnEntryWithoutANameIsListedByItsPlace) {
+  const Bytes first = d88image::Make2DImage().Build();
+  const Bytes second =
+      ImageBuilder().SetName("B").AddTrack(0, MakeTrack(0, 0, 2)).Build();
+  ASSERT_TRUE(d88image::WriteFile(dir.File("a.d88"), first));
+  ASSERT_TRUE(d88image::WriteFile(dir.File("b.d88"), second));
+  std::string expected = "x.zip:#2:\n";
+  expected += Run({"d88ls", "a.d88"}).out;
+  expected += "\nx.zip:#3:\n";
+  expected += Run({"d88ls", "b.d88"}).out;
+  ASSERT_TRUE(WriteArchive(dir.File("x.zip"), ARCHIVE_FORMAT_ZIP,
+                           ARCHIVE_FILTER_NONE,
+                           {{"readme.txt", Bytes(40, 'x')},
+                            {"\x83\x51.d88", first},
+                            {"\x83\x80.d88", second}}));
+  ASSERT_TRUE(d88test::SetZipFlagBits(dir.File("x.zip"), 0x0800, {0, 1, 2}));
+  for (const char* locale : {"LC_ALL=C", "LC_ALL=C.UTF-8"}) {
+    SCOPED_TRACE(locale);
+    d88test::ProcessStreams streams;
+    streams.environment = {locale};
+    const ProcessResult result = Run({"d88ls", "x.zip"}, streams);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out, expected);
+  }
+}
+
 // The images inside an archive are listed as the unpacked images are, each
 // under ARCHIVE:ENTRY; what is no D88 image inside is passed over.
 TEST_F(D88LsTest, ImagesInsideArchivesAreListed) {

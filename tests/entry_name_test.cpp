@@ -44,6 +44,25 @@ TEST(EntryNameTest, ShownAsTextOrEscaped) {
       // A Shift-JIS lead byte cut short, and bytes neither code has.
       {"neither", "\x83.d88", "\\x83.d88", "\\x83.d88"},
       {"Latin-1", "caf\xE9.d88", "caf\\xE9.d88", "caf\\xE9.d88"},
+      // Invisible direction changes, by which a name displays as another
+      // ("a" RLO "88d.txt" as "atxt.d88"): shown as their bytes.
+      {"right-to-left override",
+       "a\xE2\x80\xAE"
+       "88d.txt",
+       "a\\xE2\\x80\\xAE"
+       "88d.txt",
+       "a\\xE2\\x80\\xAE"
+       "88d.txt"},
+      {"embedding, isolate and marks",
+       "\xE2\x80\xAA\xE2\x81\xA6\xE2\x81\xA9\xE2\x80\x8E\xE2\x80\x8F"
+       "\xD8\x9C.d88",
+       "\\xE2\\x80\\xAA\\xE2\\x81\\xA6\\xE2\\x81\\xA9\\xE2\\x80\\x8E"
+       "\\xE2\\x80\\x8F\\xD8\\x9C.d88",
+       "\\xE2\\x80\\xAA\\xE2\\x81\\xA6\\xE2\\x81\\xA9\\xE2\\x80\\x8E"
+       "\\xE2\\x80\\x8F\\xD8\\x9C.d88"},
+      // Their neighbours are text.
+      {"the neighbours U+200D and U+2065", "\xE2\x80\x8D\xE2\x81\xA5.d88",
+       "\xE2\x80\x8D\xE2\x81\xA5.d88", "\\xE2\\x80\\x8D\\xE2\\x81\\xA5.d88"},
       {"the replacement character itself", "\xEF\xBF\xBD.d88",
        "\xEF\xBF\xBD.d88", "\\xEF\\xBF\\xBD.d88"},
       {"empty", "", "", ""},

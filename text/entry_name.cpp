@@ -22,6 +22,16 @@ void AppendHexBytes(std::string_view bytes, std::string& shown) {
   }
 }
 
+// A character that changes the direction of the text around it without
+// being seen: "a\u202E88d.txt" would display as "atxt.d88", a name that
+// passes for another. Shown as its bytes, as a control is.
+bool IsDirectionControl(char32_t code) {
+  return code == 0x061C ||                      // Arabic letter mark
+         code == 0x200E || code == 0x200F ||    // left-to-right, right-to-left
+         (code >= 0x202A && code <= 0x202E) ||  // embeddings, overrides
+         (code >= 0x2066 && code <= 0x2069);    // isolates
+}
+
 // `raw` shown as UTF-8; false when it is not well-formed UTF-8.
 bool ShowAsUtf8(std::string_view raw, std::string& shown) {
   static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
@@ -32,7 +42,8 @@ bool ShowAsUtf8(std::string_view raw, std::string& shown) {
     if (code == kReplacementCharacter && bytes != kReplacement) {
       return false;
     }
-    if (code < 0x20 || (code >= 0x7F && code <= 0x9F)) {
+    if (code < 0x20 || (code >= 0x7F && code <= 0x9F) ||
+        IsDirectionControl(code)) {
       AppendHexBytes(bytes, shown);
     } else {
       shown += bytes;

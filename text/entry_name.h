@@ -23,7 +23,10 @@ namespace d88 {
 // as the programs show a disk's names there.
 // A control byte (below 0x20, 0x7F, and in UTF-8 U+0080-U+009F, whose
 // bytes a terminal may take as the 8-bit CSI) is \xNN in every case, so an
-// escape sequence in a name is shown, never performed.
+// escape sequence in a name is shown, never performed. So are the bytes of
+// the invisible marks and overrides that turn text's direction (U+061C,
+// U+200E-U+200F, U+202A-U+202E, U+2066-U+2069), which would make a name
+// display as another.
 std::string EntryNameText(std::string_view raw, bool asText);
 
 // The last part of `raw` after a '/' or '\' (archives made on Windows may

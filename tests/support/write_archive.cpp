@@ -3,6 +3,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <algorithm>
 #include <cstdint>
 
 namespace d88 {
@@ -46,9 +47,9 @@ void PutLe(d88image::Bytes& to, uint32_t value, int bytes) {
 // of fixed fields, then extended headers (the header's CRC-16, the file's
 // name, its folder, whose parts are separated by 0xFF), then the data; a
 // 0 byte ends the archive. libarchive reads LHA but does not write it.
-bool WriteLha(
-    const std::string& path,
-    const std::vector<std::pair<std::string, d88image::Bytes>>& files) {
+bool WriteLha(const std::string& path,
+              const std::vector<std::pair<std::string, d88image::Bytes>>& files,
+              const uint32_t* recordedSize = nullptr) {
   d88image::Bytes lha;
   for (const auto& [name, bytes] : files) {
     const size_t slash = name.rfind('/');
@@ -80,7 +81,10 @@ bool WriteLha(
     const std::string method = "-lh0-";
     header.insert(header.end(), method.begin(), method.end());
     PutLe(header, static_cast<uint32_t>(bytes.size()), 4);
-    PutLe(header, static_cast<uint32_t>(bytes.size()), 4);
+    PutLe(header,
+          recordedSize != nullptr ? *recordedSize
+                                  : static_cast<uint32_t>(bytes.size()),
+          4);
     PutLe(header, 631152000, 4);  // 1990-01-01
     header.push_back(0x20);
     header.push_back(2);  // header level
@@ -97,7 +101,52 @@ bool WriteLha(
   return d88image::WriteFile(path, lha);
 }
 
+uint32_t GetLe(const d88image::Bytes& from, size_t at, int bytes) {
+  uint32_t value = 0;
+  for (int i = bytes - 1; i >= 0; --i) {
+    value = (value << 8) | from[at + static_cast<size_t>(i)];
+  }
+  return value;
+}
+
 }  // namespace
+
+bool SetZipFlagBits(const std::string& path, uint16_t bits,
+                    const std::vector<size_t>& which) {
+  d88image::Bytes zip = d88image::ReadFile(path);
+  // The end of central directory record: 22 bytes, no comment here.
+  if (zip.size() < 22 || GetLe(zip, zip.size() - 22, 4) != 0x06054B50) {
+    return false;
+  }
+  const size_t end = zip.size() - 22;
+  const uint32_t count = GetLe(zip, end + 10, 2);
+  size_t central = GetLe(zip, end + 16, 4);
+  for (size_t i = 0; i < count; ++i) {
+    if (central + 46 > zip.size() || GetLe(zip, central, 4) != 0x02014B50) {
+      return false;
+    }
+    const size_t local = GetLe(zip, central + 42, 4);
+    if (local + 30 > zip.size() || GetLe(zip, local, 4) != 0x04034B50) {
+      return false;
+    }
+    if (std::find(which.begin(), which.end(), i) != which.end()) {
+      for (const size_t flags : {central + 8, local + 6}) {
+        zip[flags] |= static_cast<uint8_t>(bits);
+        zip[flags + 1] |= static_cast<uint8_t>(bits >> 8);
+      }
+    }
+    central += 46 + GetLe(zip, central + 28, 2) + GetLe(zip, central + 30, 2) +
+               GetLe(zip, central + 32, 2);
+  }
+  return d88image::WriteFile(path, zip);
+}
+
+bool WriteLhaRecordingSize(
+    const std::string& path,
+    const std::vector<std::pair<std::string, d88image::Bytes>>& files,
+    uint32_t recordedSize) {
+  return WriteLha(path, files, &recordedSize);
+}
 
 bool WriteArchive(
     const std::string& path, int format, int filter,

@@ -177,9 +177,10 @@ bool ListArchive(Lister& lister, const char* path) {
       },
       error,
       // The same test on the head: what cannot be an image is not unpacked.
-      [](const std::string& /*name*/, const uint8_t* head, size_t headSize,
-         uint64_t largest) {
-        return PlausibleD88Header(head, headSize, largest);
+      // (An encrypted entry, which has no head, is passed over.)
+      [](const ArchiveEntry& entry, uint64_t largest) {
+        return PlausibleD88Header(entry.data.data(), entry.data.size(),
+                                  largest);
       });
   if (!read) {
     std::fprintf(
