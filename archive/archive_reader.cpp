@@ -245,7 +245,11 @@ bool ReadArchiveMemory(const uint8_t* data, size_t size, const char* path,
 }
 
 std::string EntryPlaceName(uint32_t place) {
-  return "#" + std::to_string(place);
+  // Built apart: g++ 12 at -O2 warns falsely (-Wrestrict) about a string
+  // literal added before a temporary string.
+  std::string name = "#";
+  name += std::to_string(place);
+  return name;
 }
 
 uint32_t EntryPlaceOf(const std::string& name) {
