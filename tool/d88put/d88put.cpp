@@ -63,9 +63,6 @@ std::string Reason(const Words& words, int error) {
   return std::strerror(error);
 }
 
-// A cut file may be no longer than its cut, and an image as long as it is.
-constexpr int64_t kAnyLength = INT64_MAX - 1;
-
 // What stands against replacing `target`: the file as the user left it
 // (read-only for this user, or with other names that a replacement would
 // leave on the old bytes) and a folder where no new file can be made.
