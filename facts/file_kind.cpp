@@ -186,6 +186,11 @@ FileKindFacts RecogniseFile(const uint8_t* head, size_t headSize,
   return facts;
 }
 
+FileKindFacts RecogniseBytes(const uint8_t* data, size_t size) {
+  return RecogniseFile(
+      data, size < kFileKindHeadSize ? size : kFileKindHeadSize, size);
+}
+
 bool IsArchive(FileKind kind) {
   return kind == FileKind::kZip || kind == FileKind::kGzip ||
          kind == FileKind::kSevenZip || kind == FileKind::kLha ||

@@ -50,6 +50,9 @@ bool PlausibleD88Header(const uint8_t* head, size_t headSize,
 FileKindFacts RecogniseFile(const uint8_t* head, size_t headSize,
                             uint64_t fileSize);
 
+// What a whole file held in memory, `size` bytes at `data`, looks like.
+FileKindFacts RecogniseBytes(const uint8_t* data, size_t size);
+
 // The archives: those a library may unpack.
 bool IsArchive(FileKind kind);
 

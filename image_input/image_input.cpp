@@ -1,6 +1,5 @@
 #include "image_input.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <utility>
 
@@ -20,12 +19,6 @@ namespace {
 // An image file may be as long as it is; the reader decides what of it is
 // an image.
 constexpr int64_t kAnyLength = INT64_MAX - 1;
-
-// What `data`, a whole file, looks like.
-FileKindFacts KindOf(const std::vector<uint8_t>& data) {
-  return RecogniseFile(data.data(), std::min(data.size(), kFileKindHeadSize),
-                       data.size());
-}
 
 #ifdef D88_READS_ARCHIVES
 // "x.zip:a.d88, x.zip:b.d88".
@@ -65,7 +58,9 @@ struct NamedEntry {
 // name is a D88 image and the first is not.
 void Remember(NamedEntry& named, const ArchiveEntry& entry, bool tooLarge) {
   const FileKindFacts kind =
-      tooLarge || entry.encrypted ? FileKindFacts() : KindOf(entry.data);
+      tooLarge || entry.encrypted
+          ? FileKindFacts()
+          : RecogniseBytes(entry.data.data(), entry.data.size());
   if (named.seen &&
       (named.kind.kind == FileKind::kD88 || kind.kind != FileKind::kD88)) {
     return;
@@ -249,7 +244,7 @@ bool ReadImageFile(const Words& words, const char* argument, ImageInput& input,
                      OpenFailureText(words, error));
     return false;
   }
-  input.kind = KindOf(input.bytes);
+  input.kind = RecogniseBytes(input.bytes.data(), input.bytes.size());
   input.shown = input.file;
   return true;
 }

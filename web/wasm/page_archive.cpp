@@ -1,6 +1,5 @@
 #include "page_archive.h"
 
-#include <algorithm>
 #include <string_view>
 
 #include "entry_name.h"
@@ -39,12 +38,6 @@ std::string NotImageLine(const Words& words, const std::string& name,
                   name.c_str(), KindText(words, kind).c_str());
   }
   return NotD88Text(words, name, kind);
-}
-
-FileKindFacts KindOf(const std::vector<uint8_t>& bytes) {
-  return RecogniseFile(bytes.data(),
-                       std::min<size_t>(bytes.size(), kFileKindHeadSize),
-                       bytes.size());
 }
 
 // An entry's name as the page shows it, as d88ls shows it in a UTF-8
@@ -160,7 +153,7 @@ std::string OpenFileJson(const std::vector<uint8_t>& bytes,
                          const std::string& name, const Words& words) {
   entries.clear();
   archiveName = name;
-  const FileKindFacts kind = KindOf(bytes);
+  const FileKindFacts kind = RecogniseBytes(bytes.data(), bytes.size());
   JsonWriter json;
   json.BeginObject();
   if (kind.kind == FileKind::kD88) {
@@ -245,7 +238,8 @@ std::string UnpackedEntryJson(int32_t index, const std::vector<uint8_t>& bytes,
        ZipCrc32(bytes.data(), bytes.size()) != entry.zip.crc32)) {
     json.Key("line").String(
         SkippedLine(words, entry.name, ZipEntryProblem::kDataOutside));
-  } else if (const FileKindFacts kind = KindOf(bytes);
+  } else if (const FileKindFacts kind =
+                 RecogniseBytes(bytes.data(), bytes.size());
              entry.gzip && IsArchive(kind.kind)) {
     // A gzip-compressed archive (a .tar.gz, a .zip.gz) holds one more
     // archive, which the page does not open in turn: it is to be unpacked
